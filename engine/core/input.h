@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace mud {
+
+enum class Key {
+    None, Escape, Space, Return, Backspace, Tab, Up, Down, Left, Right,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    Count
+};
+std::string_view keyName(Key k);
+Key keyFromName(std::string_view name);  // Key::None when unknown
+
+// Input state for one frame. Platform back ends and the automation driver feed events in
+// between frames; beginFrame applies them, so "down this frame" lasts exactly one frame.
+class Input {
+public:
+    static bool getKey(Key k);
+    static bool getKeyDown(Key k);
+    static bool getKeyUp(Key k);
+    // Escape doubles as the Back key.
+    static bool backPressed() { return getKeyDown(Key::Escape); }
+
+    static bool getMouseButton(int button);
+    static bool getMouseButtonDown(int button);
+    static bool getMouseButtonUp(int button);
+    static Vec2 mousePosition();  // pixels, origin top left
+
+    // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", or any virtual axis.
+    static float getAxis(std::string_view name);
+    static void setVirtualAxis(std::string_view name, float value);  // holds until changed
+
+    // Feeding events (between frames).
+    static void keyEvent(Key k, bool down);
+    static void tapKey(Key k);  // down this frame, up the next
+    static void pointerEvent(Vec2 position, int action);  // 0 down, 1 up, 2 move
+    static void mouseMotion(Vec2 delta);
+    static void scroll(float amount);
+    static void beginFrame();
+    static void reset();
+};
+
+class Screen {
+public:
+    enum class Orientation { LandscapeLeft, LandscapeRight, Portrait, PortraitUpsideDown, AutoRotation };
+    static int width();
+    static int height();
+    static bool fullScreen();
+    static void setFullScreen(bool on);
+    static void setResolution(int width, int height, bool fullScreen);
+    static Orientation orientation();
+    static void setOrientation(Orientation o);
+    static float dpi() { return 96.0f; }
+    // Platform side: the window's real size.
+    static void setSize(int width, int height);
+    // The windowed back end listens here to resize or switch mode for real.
+    static void setModeListener(void (*listener)(int width, int height, bool fullScreen));
+    static void reset();
+};
+
+class Application {
+public:
+    // Starts the desktop's opener with the URL as one argument (never through a shell);
+    // headless runs only record it.
+    static void openURL(std::string_view url);
+    static const std::vector<std::string>& openedURLs();
+    static void setLaunchesOpener(bool launches);
+    // Quits at the end of the frame: components get onApplicationQuit, the store is saved.
+    static void quit();
+    static bool quitRequested();
+    static void reset();
+    static int targetFrameRate;
+};
+
+}  // namespace mud

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+
+namespace mud {
+
+// A hook into the frame loop for an engine module (physics, animation, rendering, the
+// platform back end). Systems are called in the order they were added.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void beginFrame() {}           // poll the platform into Input
+    virtual void fixedStep(float /*dt*/) {}  // one physics step of game time
+    virtual void afterUpdate() {}          // after timed calls: animation and the IK pass
+    virtual void render() {}               // 3D, then UI
+    virtual void afterGUI() {}             // present the frame
+    virtual void sceneUnloading(Scene&) {}
+    virtual void sceneLoaded(Scene&) {}
+};
+
+// The live scenes and everything a frame runs: lifecycle, update lists, timed calls and
+// routines. One per process; tests reset it between cases.
+class World {
+public:
+    static World& get();
+
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+
+    // Creates an active root (or child) object in the active scene.
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // By path from the roots of the active scene, then the surviving objects.
+    GameObject* find(std::string_view path) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findObjectOfType() const;
+    template <class T>
+    std::vector<T*> findObjectsOfType() const;
+    // Every root of the active scene then of the surviving objects.
+    std::vector<GameObject*> roots() const;
+
+    // One frame of the engine contract, with `realFrameTime` seconds of real time.
+    void frame(float realFrameTime);
+    void addSystem(EngineSystem* system);
+    void removeSystem(EngineSystem* system);
+    // Calls onApplicationQuit on every live component.
+    void quit();
+
+    // Tests: drop every object, timed call and routine; keep registered systems.
+    void reset();
+
+    // Engine side.
+    void replaceActiveScene(std::unique_ptr<Scene> next);
+    void activateLoadedScene(Scene& scene);
+    void scheduleInvoke(Component& c, std::string method, float delay);
+    void cancelInvoke(Component& c, std::string_view method);
+    bool isInvoking(const Component& c, std::string_view method) const;
+    void addRoutine(Component& c, Routine r);
+    void stopRoutines(const Component& c);
+    void stopRoutinesOf(const GameObject& o);
+    void componentAttached(Component& c);
+    void liveChanged(Component& c);
+    void markDestroy(GameObject& o);
+    void markDestroy(Component& c);
+    void dontDestroyOnLoad(GameObject& o);
+    const std::vector<Component*>& liveComponents();
+    template <class F>
+    void forEachObject(F&& f) const;
+
+private:
+    World();
+    struct TimedCall;
+    struct RunningRoutine;
+    void runStarts();
+    void runUpdates();
+    void runRoutines();
+    void runTimedCalls();
+    void runLateUpdates();
+    void runGUI();
+    void endOfFrame();
+    void destroyNow(GameObject& o);
+    void destroyNow(Component& c);
+    void rebuildLive();
+
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::vector<EngineSystem*> systems_;
+    std::vector<Component*> all_;  // creation order
+    std::vector<Component*> live_;
+    bool liveDirty_ = true;
+    std::vector<Component*> startQueue_;
+    std::vector<std::unique_ptr<TimedCall>> timed_;
+    std::vector<std::unique_ptr<RunningRoutine>> routines_;
+    std::vector<Ref<GameObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    unsigned long nextSequence_ = 1;
+    unsigned long nextCallOrder_ = 1;
+    double fixedAccumulator_ = 0;
+    friend class GameObject;
+    friend class Component;
+};
+
+template <class F>
+void forEachObjectIn(GameObject& o, F& f) {
+    f(o);
+    for (size_t i = 0; i < o.childCount(); ++i) forEachObjectIn(*o.child(i), f);
+}
+
+template <class F>
+void World::forEachObject(F&& f) const {
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        for (size_t i = 0; i < s->rootCount(); ++i) forEachObjectIn(*s->root(i), f);
+    }
+}
+
+template <class T>
+T* World::findObjectOfType() const {
+    T* found = nullptr;
+    forEachObject([&](GameObject& o) {
+        if (!found && o.activeInHierarchy()) found = o.getComponent<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::findObjectsOfType() const {
+    std::vector<T*> out;
+    forEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (T* t : o.getComponents<T>()) out.push_back(t);
+    });
+    return out;
+}
+
+}  // namespace mud

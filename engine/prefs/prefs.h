@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mud {
+
+// The preferences store: ints, floats and strings by key, on SQLite in the data directory.
+// Reads name their default; save() makes every write so far durable in one transaction.
+class Prefs {
+public:
+    struct Entry {
+        std::string key;
+        enum class Type { Int, Float, String } type;
+        long long intValue = 0;
+        double floatValue = 0;
+        std::string stringValue;
+    };
+
+    // Opens (or creates) DIR/prefs.db. A damaged or foreign file is renamed aside and the
+    // store starts empty; an unwritable directory keeps values in memory only. Each is
+    // reported once in the log.
+    static void open(const std::string& dataDir);
+    // No file at all: tests and tools.
+    static void openInMemory();
+    static void close();
+    static std::string defaultDataDir();  // $XDG_DATA_HOME/mudlark or ~/.local/share/mudlark
+    static const std::string& path();     // "" when in memory
+
+    static int getInt(std::string_view key, int defaultValue = 0);
+    static float getFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string getString(std::string_view key, std::string_view defaultValue = "");
+    static void setInt(std::string_view key, int value);
+    static void setFloat(std::string_view key, float value);
+    static void setString(std::string_view key, std::string_view value);
+    static bool hasKey(std::string_view key);
+    static void deleteKey(std::string_view key);
+    // True when every write so far is on disk.
+    static bool save();
+
+    static std::vector<Entry> entries();      // what is in memory
+    static std::vector<Entry> diskEntries();  // what a fresh open would read
+};
+
+}  // namespace mud
