@@ -1,0 +1,2 @@
+// Replaced by the real command line.
+int main() { return 0; }

@@ -1,0 +1,13 @@
+#include "engine/core/registry.h"
+#include "engine/ui/widgets.h"
+
+namespace mud {
+
+void registerEngineTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerUITypes();
+}
+
+}  // namespace mud

@@ -1,0 +1,8 @@
+#include "engine/core/registry.h"
+
+namespace mud::game {
+
+void registerCamerasTypes() {
+}
+
+}  // namespace mud::game
