@@ -1,3 +1,4 @@
+#include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
 
@@ -8,6 +9,7 @@ void registerEngineTypes() {
     if (done) return;
     done = true;
     registerUITypes();
+    registerAudioTypes();
 }
 
 }  // namespace mud
