@@ -98,6 +98,9 @@ AdCreative nextCreative(int index, const AdPlacement& p) {
     return c;
 }
 
+// Real time adds up frame by frame in floats: a deadline counts as reached within this margin.
+constexpr float kTimeSlack = 1e-4f;
+
 Vec2 screenSize() {
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
@@ -131,11 +134,11 @@ void advanceTimers(float dt) {
     for (auto& [index, slot] : s.rewarded) {
         if (slot.stage != RewardedSlot::Stage::Loading) continue;
         slot.secondsLeft -= dt;
-        if (slot.secondsLeft <= 0) slot.stage = RewardedSlot::Stage::Ready;
+        if (slot.secondsLeft <= kTimeSlack) slot.stage = RewardedSlot::Stage::Ready;
     }
     if (!s.fullScreen) return;
     s.fullScreen->elapsedSeconds += dt;
-    if (s.fullScreen->elapsedSeconds < s.fullScreen->durationSeconds) return;
+    if (s.fullScreen->secondsLeft() > kTimeSlack) return;
     if (s.fullScreen->kind == AdKind::Rewarded) {
         finishRewarded();
     } else {
@@ -192,6 +195,10 @@ public:
 };
 
 }  // namespace
+
+bool AdSdk::FullScreenAd::closeVisible() const {
+    return elapsedSeconds + kTimeSlack >= closeDelaySeconds;
+}
 
 float AdSdk::FullScreenAd::secondsLeft() const {
     return std::max(durationSeconds - elapsedSeconds, 0.0f);
