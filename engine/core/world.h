@@ -67,6 +67,8 @@ public:
     void stopRoutines(const Component& c);
     void stopRoutinesOf(const GameObject& o);
     void componentAttached(Component& c);
+    // Drops components that never went live (a scene build that failed or was abandoned).
+    void forgetComponents(const std::vector<Component*>& comps);
     void liveChanged(Component& c);
     void markDestroy(GameObject& o);
     void markDestroy(Component& c);
