@@ -18,6 +18,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/draw2d.h"
+#include "engine/ui/widgets.h"
 
 namespace mud {
 namespace {
@@ -115,18 +116,39 @@ const MethodInfo* completionMethod(const Component& c, std::string_view method) 
     return m && m->arg == ArgKind::None ? m : nullptr;
 }
 
+AdSdk::FullScreenAd makeFullScreen(AdKind kind, int index, const AdPlacement& p) {
+    AdSdk::FullScreenAd ad;
+    ad.kind = kind;
+    ad.placement = index;
+    ad.creative = nextCreative(index, p);
+    ad.durationSeconds = p.durationSeconds;
+    ad.closeDelaySeconds = p.closeDelaySeconds;
+    return ad;
+}
+
+// A full-screen ad takes the pointer from the UI for as long as it is on screen.
+void takeScreen(AdSdk::FullScreenAd ad) {
+    sdk().fullScreen = std::move(ad);
+    UISystem::get().setPointerCaptured(true);
+}
+
+void releaseScreen() {
+    sdk().fullScreen.reset();
+    UISystem::get().setPointerCaptured(false);
+}
+
 void closeFullScreen() {
     SdkState& s = sdk();
-    if (s.fullScreen && s.fullScreen->kind == AdKind::Rewarded) {
+    if (!s.fullScreen) return;
+    if (s.fullScreen->kind == AdKind::Rewarded) {
         Log::info("Ads: rewarded video closed early, no reward");
     }
-    s.fullScreen.reset();
+    releaseScreen();
 }
 
 void finishRewarded() {
-    SdkState& s = sdk();
-    s.fullScreen.reset();
-    ++s.pendingCompletions;
+    releaseScreen();
+    ++sdk().pendingCompletions;
 }
 
 void advanceTimers(float dt) {
@@ -142,7 +164,7 @@ void advanceTimers(float dt) {
     if (s.fullScreen->kind == AdKind::Rewarded) {
         finishRewarded();
     } else {
-        s.fullScreen.reset();
+        releaseScreen();
     }
 }
 
@@ -288,9 +310,7 @@ void AdSdk::showInterstitial(int placement) {
         record(AdOp::ShowInterstitial, placement, 0, AdOutcome::NoFill);
         return;
     }
-    sdk().fullScreen =
-        FullScreenAd{AdKind::Interstitial, placement,           nextCreative(placement, *p), 0,
-                     p->durationSeconds,   p->closeDelaySeconds};
+    takeScreen(makeFullScreen(AdKind::Interstitial, placement, *p));
     record(AdOp::ShowInterstitial, placement, 0, AdOutcome::Served);
 }
 
@@ -337,9 +357,7 @@ void AdSdk::showRewardedVideo(int placement) {
         return;
     }
     sdk().rewarded[placement] = {};
-    sdk().fullScreen =
-        FullScreenAd{AdKind::Rewarded,   placement,           nextCreative(placement, *p), 0,
-                     p->durationSeconds, p->closeDelaySeconds};
+    takeScreen(makeFullScreen(AdKind::Rewarded, placement, *p));
     record(AdOp::ShowRewardedVideo, placement, 0, AdOutcome::Served);
 }
 
