@@ -57,9 +57,8 @@ SdkState& sdk() {
     return s;
 }
 
-AdOutcome record(AdOp op, int placement, int handle, AdOutcome outcome) {
+void record(AdOp op, int placement, int handle, AdOutcome outcome) {
     sdk().log.push_back({op, placement, handle, Time::frameCount(), outcome});
-    return outcome;
 }
 
 // The checks every placement request shares, in order: initialised, then configured for
@@ -92,7 +91,7 @@ bool fills(int index, const AdPlacement& p) {
 }
 
 AdCreative nextCreative(int index, const AdPlacement& p) {
-    if (p.creatives.empty()) return AdCreative{"Mudlark", "Drive it like you stole it.", "Play"};
+    if (p.creatives.empty()) return AdCreative{"Mudlark", "Offroad and city driving.", "Play"};
     size_t& next = sdk().nextCreative[index];
     const AdCreative& c = p.creatives[next % p.creatives.size()];
     ++next;
@@ -101,10 +100,6 @@ AdCreative nextCreative(int index, const AdPlacement& p) {
 
 // Real time adds up frame by frame in floats: a deadline counts as reached within this margin.
 constexpr float kTimeSlack = 1e-4f;
-
-Vec2 screenSize() {
-    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-}
 
 const TypeInfo* typeOf(const Component& c) {
     return Registry::get().find(std::type_index(typeid(c)));
@@ -172,7 +167,8 @@ void advanceTimers(float dt) {
 void handlePointer() {
     SdkState& s = sdk();
     if (!s.fullScreen || !s.fullScreen->closeVisible() || !Input::getMouseButtonUp(0)) return;
-    if (adlayout::closeButtonRect(screenSize()).contains(Input::mousePosition())) closeFullScreen();
+    if (adlayout::closeButtonRect(adlayout::screenSize()).contains(Input::mousePosition()))
+        closeFullScreen();
 }
 
 void pruneSubscribers() {
@@ -188,9 +184,10 @@ void deliverCompletions() {
         --s.pendingCompletions;
         ++s.delivered;
         s.delivering = true;
-        // Handlers subscribed while this runs wait for the next completion.
+        // Handlers subscribed while this runs wait for the next completion; one may also
+        // reset the SDK under us, hence the second bound.
         const size_t count = s.subscribers.size();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count && i < s.subscribers.size(); ++i) {
             if (s.subscribers[i].removed) continue;
             Component* c = s.subscribers[i].component.get();
             if (!c || c->isDestroyed()) continue;
