@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/registry.h"
+
+namespace mud {
+
+// A sound on a scene object. Clips are WAV files under content/audio/, named without the
+// extension ("click", "engine_loop"). With no audio device, playback is tracked but silent.
+class AudioSource : public Component {
+public:
+    static void describe(Schema<AudioSource>& s);
+    std::string clip;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool playOnAwake = false;  // "play on load"
+    bool mute = false;
+
+    void play();
+    void stop();
+    void pause();
+    bool isPlaying() const;
+    // Seconds into the clip (tracked on the game clock when no device exists).
+    float playbackTime() const;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    void update() override;
+
+private:
+    int voice_ = -1;
+    bool playing_ = false;
+    float position_ = 0;
+};
+
+// One global flag that silences every source; and the listener's master volume.
+class AudioListener : public Component {
+public:
+    static void describe(Schema<AudioListener>& s);
+    static bool pause();
+    static void setPause(bool paused);
+    static float volume();
+    static void setVolume(float v);
+};
+
+void registerAudioTypes();
+
+}  // namespace mud
