@@ -1,3 +1,4 @@
+#include "engine/ads/ad_sdk.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
@@ -9,6 +10,7 @@ void registerEngineTypes() {
     if (done) return;
     done = true;
     registerUITypes();
+    registerAdTypes();
     registerAudioTypes();
 }
 
