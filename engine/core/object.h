@@ -59,6 +59,8 @@ public:
     unsigned version() const;
 
 private:
+    friend class SceneLoader;
+    friend class GameObject;
     GameObject& owner_;
     Vec3 localPosition_;
     Quat localRotation_;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -211,7 +212,7 @@ public:
                     return (self.*fn)();
                 }
             } else {
-                using A0 = std::decay_t<A...>;
+                using A0 = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
                 const A0& a = std::get<A0>(arg);
                 if constexpr (std::is_void_v<R>) {
                     (self.*fn)(a);

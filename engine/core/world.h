@@ -67,6 +67,8 @@ public:
     void stopRoutines(const Component& c);
     void stopRoutinesOf(const GameObject& o);
     void componentAttached(Component& c);
+    // Drops components that never went live (a scene build that failed or was abandoned).
+    void forgetComponents(const std::vector<Component*>& comps);
     void liveChanged(Component& c);
     void markDestroy(GameObject& o);
     void markDestroy(Component& c);
@@ -89,12 +91,15 @@ private:
     void destroyNow(GameObject& o);
     void destroyNow(Component& c);
     void rebuildLive();
+    template <class Call, class Skip>
+    void dispatch(std::vector<Component*>& list, Call call, Skip skipped);
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     std::vector<EngineSystem*> systems_;
     std::vector<Component*> all_;  // creation order
     std::vector<Component*> live_;
+    std::vector<Component*> updateList_, lateList_, guiList_;
     bool liveDirty_ = true;
     std::vector<Component*> startQueue_;
     std::vector<std::unique_ptr<TimedCall>> timed_;

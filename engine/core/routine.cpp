@@ -1,0 +1,67 @@
+#include "engine/core/routine.h"
+
+#include "engine/core/time.h"
+
+namespace mud {
+
+using P = Routine::promise_type;
+
+std::coroutine_handle<> P::FinalAwaiter::await_suspend(Handle h) noexcept {
+    P& p = h.promise();
+    if (p.parent) {
+        p.rootHandle().promise().innermost = p.parent;
+        return p.parent;
+    }
+    return std::noop_coroutine();
+}
+
+void P::WaitAwaiter::await_suspend(Handle h) noexcept {
+    P& root = self->rootHandle().promise();
+    root.wait = wait;
+    root.innermost = h;
+}
+
+P::WaitAwaiter P::await_transform(Seconds s) {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Seconds;
+    w.until = Time::time() + s.seconds;
+    return {this, w};
+}
+
+P::WaitAwaiter P::await_transform(NextFrame) {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::NextFrame;
+    return {this, w};
+}
+
+P::WaitAwaiter P::await_transform(std::shared_ptr<AsyncOperation> op) {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Async;
+    w.operation = std::move(op);
+    return {this, w};
+}
+
+std::coroutine_handle<> P::NestedAwaiter::await_suspend(Handle h) noexcept {
+    P& cp = child.promise();
+    cp.parent = h;
+    cp.root = h.promise().rootHandle();
+    cp.root.promise().innermost = child;
+    return child;
+}
+
+P::NestedAwaiter P::await_transform(Routine&& nested) { return {nested.handle_}; }
+
+void Routine::resume() {
+    if (done()) return;
+    P& p = handle_.promise();
+    Handle next = p.innermost && !p.innermost.done() ? p.innermost : handle_;
+    p.wait = RoutineWait{};
+    next.resume();
+}
+
+const RoutineWait& Routine::wait() const {
+    static const RoutineWait none;
+    return handle_ ? handle_.promise().wait : none;
+}
+
+}  // namespace mud

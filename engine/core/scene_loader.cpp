@@ -1,0 +1,410 @@
+#include "engine/core/scene_loader.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/core/json_value.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
+
+namespace mud {
+
+using nlohmann::json;
+
+namespace {
+
+// One naming scope for "#id": the scene, or one prefab instance inside it.
+struct Scope {
+    std::map<std::string, GameObject*, std::less<>> ids;
+    const Scope* outer = nullptr;
+    GameObject* find(std::string_view id) const {
+        for (const Scope* s = this; s; s = s->outer) {
+            if (auto it = s->ids.find(id); it != s->ids.end()) return it->second;
+        }
+        return nullptr;
+    }
+};
+
+class IdContext : public ReadContext {
+public:
+    explicit IdContext(const Scope& scope) : scope_(scope) {}
+    GameObject* resolve(std::string_view text, std::string& err) const override {
+        if (text.empty() || text[0] != '#') {
+            err = "a reference is written \"#id\", got \"" + std::string(text) + "\"";
+            return nullptr;
+        }
+        GameObject* o = scope_.find(text.substr(1));
+        if (!o) err = "missing reference " + std::string(text);
+        return o;
+    }
+
+private:
+    const Scope& scope_;
+};
+
+struct PendingField {
+    Component* component;
+    const FieldInfo* field;
+    const json* value;
+    const Scope* scope;
+    std::string where;  // "file: object 'path', Type.field"
+};
+
+struct Build {
+    std::string file;
+    std::vector<std::unique_ptr<json>> docs;  // keeps prefab documents alive for PendingField
+    std::vector<std::unique_ptr<Scope>> scopes;
+    std::vector<PendingField> fields;
+    std::vector<std::pair<GameObject*, bool>> activeFlags;  // applied after fields are read
+    std::string error;
+    int depth = 0;
+
+    bool fail(std::string msg) {
+        if (error.empty()) error = std::move(msg);
+        return false;
+    }
+};
+
+const std::set<std::string, std::less<>> kObjectKeys = {
+    "id", "name", "tag", "active", "position", "euler", "scale", "components", "children",
+    "prefab", "override", "comment"};
+
+std::string where(const Build& b, const GameObject& o) {
+    return b.file + ": object '" + o.path() + "'";
+}
+
+bool readVec3(Build& b, const json& j, Vec3& out, const std::string& ctx) {
+    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
+        return b.fail(ctx + ": expected [x, y, z]");
+    }
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return true;
+}
+
+}  // namespace
+
+struct SceneLoader::Builder {
+    Build& b;
+    Scene& scene;
+
+    GameObject* create(GameObject* parent, const std::string& name) {
+        auto o = std::make_unique<GameObject>(name);
+        GameObject* raw = o.get();
+        raw->scene_ = &scene;
+        raw->parent_ = parent;
+        raw->activeSelf_ = false;  // dormant until the build is done; the real flag comes after
+        if (parent) {
+            parent->children_.push_back(std::move(o));
+        } else {
+            scene.roots_.push_back(std::move(o));
+        }
+        return raw;
+    }
+
+    bool components(GameObject& o, const json& list, const Scope& scope) {
+        if (!list.is_array()) return b.fail(where(b, o) + ": components must be an array");
+        for (const json& spec : list) {
+            if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+                return b.fail(where(b, o) + ": a component needs a \"type\"");
+            }
+            const std::string type = spec["type"].get<std::string>();
+            const TypeInfo* info = Registry::get().find(type);
+            if (!info) return b.fail(where(b, o) + ": unknown component type '" + type + "'");
+            Component* c = o.addComponent(*info);
+            for (auto& [key, value] : spec.items()) {
+                if (key == "type" || key == "comment") continue;
+                if (key == "enabled") {
+                    if (!value.is_boolean()) return b.fail(where(b, o) + ", " + type + ".enabled: expected true or false");
+                    c->enabled_ = value.get<bool>();
+                    continue;
+                }
+                const FieldInfo* f = info->findField(key);
+                if (!f) return b.fail(where(b, o) + ", " + type + "." + key + ": unknown field");
+                b.fields.push_back({c, f, &value, &scope, where(b, o) + ", " + type + "." + key});
+            }
+        }
+        return true;
+    }
+
+    bool object(GameObject* parent, const json& spec, Scope& scope, std::set<std::string>& siblings) {
+        if (++b.depth > 64) return b.fail(b.file + ": objects nest too deeply");
+        struct DepthGuard {
+            int& d;
+            ~DepthGuard() { --d; }
+        } guard{b.depth};
+        if (!spec.is_object()) return b.fail(b.file + ": an object must be a JSON object");
+        for (auto& [key, v] : spec.items()) {
+            if (!kObjectKeys.count(key)) {
+                std::string n = spec.value("name", std::string("?"));
+                return b.fail(b.file + ": object '" + n + "': unknown key '" + key + "'");
+            }
+        }
+        GameObject* o = nullptr;
+        const Scope* fieldScope = &scope;
+        if (spec.contains("prefab")) {
+            if (!spec["prefab"].is_string()) return b.fail(b.file + ": \"prefab\" must be a path");
+            o = prefab(parent, spec["prefab"].get<std::string>(), scope);
+            if (!o) return false;
+        } else {
+            std::string name = spec.value("name", std::string("GameObject"));
+            if (!spec.contains("name") || !spec["name"].is_string()) {
+                return b.fail(b.file + ": every object needs a \"name\"");
+            }
+            o = create(parent, name);
+        }
+        if (spec.contains("name")) {
+            if (!spec["name"].is_string()) return b.fail(where(b, *o) + ": name must be a string");
+            o->name_ = spec["name"].get<std::string>();
+        }
+        if (o->name_.find('/') != std::string::npos) return b.fail(where(b, *o) + ": a name cannot hold '/'");
+        if (!siblings.insert(o->name_).second) {
+            return b.fail(where(b, *o) + ": duplicate name among siblings");
+        }
+        if (spec.contains("id")) {
+            if (!spec["id"].is_string()) return b.fail(where(b, *o) + ": id must be a string");
+            if (!scope.ids.emplace(spec["id"].get<std::string>(), o).second) {
+                return b.fail(where(b, *o) + ": duplicate id '" + spec["id"].get<std::string>() + "'");
+            }
+        }
+        if (spec.contains("tag")) {
+            if (!spec["tag"].is_string()) return b.fail(where(b, *o) + ": tag must be a string");
+            o->tag_ = spec["tag"].get<std::string>();
+        }
+        bool active = true;
+        for (auto& [flagObj, flag] : b.activeFlags) {
+            if (flagObj == o) active = flag;  // a prefab's own flag
+        }
+        if (spec.contains("active")) {
+            if (!spec["active"].is_boolean()) return b.fail(where(b, *o) + ": active must be true or false");
+            active = spec["active"].get<bool>();
+        }
+        b.activeFlags.emplace_back(o, active);
+        Vec3 v;
+        if (spec.contains("position")) {
+            if (!readVec3(b, spec["position"], v, where(b, *o) + ": position")) return false;
+            o->transform_.localPosition_ = v;
+        }
+        if (spec.contains("euler")) {
+            if (!readVec3(b, spec["euler"], v, where(b, *o) + ": euler")) return false;
+            o->transform_.localRotation_ = Quat::euler(v);
+        }
+        if (spec.contains("scale")) {
+            if (!readVec3(b, spec["scale"], v, where(b, *o) + ": scale")) return false;
+            o->transform_.localScale_ = v;
+        }
+        if (spec.contains("components") && !components(*o, spec["components"], *fieldScope)) return false;
+        if (spec.contains("children")) {
+            const json& kids = spec["children"];
+            if (!kids.is_array()) return b.fail(where(b, *o) + ": children must be an array");
+            std::set<std::string> names;
+            for (size_t i = 0; i < o->childCount(); ++i) names.insert(o->child(i)->name());
+            for (const json& k : kids) {
+                if (!object(o, k, scope, names)) return false;
+            }
+        }
+        if (spec.contains("override") && !overrides(*o, spec["override"], scope)) return false;
+        return true;
+    }
+
+    GameObject* prefab(GameObject* parent, const std::string& rel, Scope& outer) {
+        std::string text;
+        std::string path = SceneManager::contentDir() + "/" + rel;
+        if (rel.find("..") != std::string::npos || !SceneLoader::readFile(path, text)) {
+            b.fail(b.file + ": prefab '" + rel + "' not found");
+            return nullptr;
+        }
+        auto doc = std::make_unique<json>();
+        try {
+            *doc = json::parse(text, nullptr, true, true);
+        } catch (const std::exception& e) {
+            b.fail(rel + ": " + e.what());
+            return nullptr;
+        }
+        const json& spec = doc->contains("root") ? (*doc)["root"] : *doc;
+        b.docs.push_back(std::move(doc));
+        auto scope = std::make_unique<Scope>();
+        scope->outer = nullptr;  // a prefab's ids are its own
+        Scope& inner = *scope;
+        b.scopes.push_back(std::move(scope));
+        std::string savedFile = b.file;
+        b.file = rel;
+        std::set<std::string> names;  // the instance's own name is checked by the caller
+        bool ok = object(parent, spec, inner, names);
+        b.file = savedFile;
+        if (!ok) return nullptr;
+        GameObject* root = parent ? parent->children_.back().get() : scene.roots_.back().get();
+        (void)outer;
+        return root;
+    }
+
+    // "Comp.field" sets a field of the instance root; "Child/Path/Comp.field" of a descendant.
+    bool overrides(GameObject& root, const json& map, const Scope& scope) {
+        if (!map.is_object()) return b.fail(where(b, root) + ": override must be an object");
+        for (auto& [key, value] : map.items()) {
+            size_t slash = key.rfind('/');
+            GameObject* target = &root;
+            std::string compField = key;
+            if (slash != std::string::npos) {
+                target = root.find(key.substr(0, slash));
+                compField = key.substr(slash + 1);
+                if (!target) return b.fail(where(b, root) + ": override '" + key + "': no such child");
+            }
+            size_t dot = compField.find('.');
+            if (dot == std::string::npos) return b.fail(where(b, root) + ": override '" + key + "' is not Component.field");
+            std::string type = compField.substr(0, dot), field = compField.substr(dot + 1);
+            const TypeInfo* info = Registry::get().find(type);
+            Component* c = info ? target->getComponent(*info) : nullptr;
+            if (!c) return b.fail(where(b, *target) + ": override '" + key + "': no " + type + " here");
+            if (field == "enabled") {
+                if (!value.is_boolean()) return b.fail(where(b, *target) + ": override '" + key + "': expected true or false");
+                c->enabled_ = value.get<bool>();
+                continue;
+            }
+            const FieldInfo* f = info->findField(field);
+            if (!f) return b.fail(where(b, *target) + ", " + type + "." + field + ": unknown field");
+            b.fields.push_back({c, f, &value, &scope, where(b, *target) + ", " + type + "." + field});
+        }
+        return true;
+    }
+
+    bool resolveFields() {
+        for (auto& pf : b.fields) {
+            IdContext cx(*pf.scope);
+            if (!readField(*pf.component, *pf.field, *pf.value, cx)) {
+                return b.fail(pf.where + ": " + (cx.error.empty() ? "bad value" : cx.error));
+            }
+        }
+        for (auto& [o, active] : b.activeFlags) o->activeSelf_ = active;
+        return true;
+    }
+};
+
+bool SceneLoader::readFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+std::string SceneLoader::scenePath(const std::string& name) {
+    return SceneManager::contentDir() + "/scenes/" + name + ".json";
+}
+
+std::unique_ptr<Scene> SceneLoader::buildSceneFromText(const std::string& name, const std::string& text,
+                                                       const std::string& fileLabel, std::string& error) {
+    json doc;
+    try {
+        doc = json::parse(text, nullptr, true, true);
+    } catch (const std::exception& e) {
+        error = fileLabel + ": malformed JSON: " + e.what();
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        error = fileLabel + ": a scene file is {\"objects\": [...]}";
+        return nullptr;
+    }
+    for (auto& [key, v] : doc.items()) {
+        if (key != "objects" && key != "comment") {
+            error = fileLabel + ": unknown key '" + key + "'";
+            return nullptr;
+        }
+    }
+    auto scene = std::make_unique<Scene>(name);
+    Build b;
+    b.file = fileLabel;
+    Scope sceneScope;
+    SceneLoader::Builder builder{b, *scene};
+    std::set<std::string> rootNames;
+    bool ok = true;
+    for (const json& spec : doc["objects"]) {
+        if (!builder.object(nullptr, spec, sceneScope, rootNames)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) ok = builder.resolveFields();
+    if (!ok) {
+        error = b.error;
+        discard(std::move(scene));
+        return nullptr;
+    }
+    return scene;
+}
+
+std::unique_ptr<Scene> SceneLoader::buildScene(const std::string& name, std::string& error) {
+    std::string text;
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+        !readFile(scenePath(name), text)) {
+        error = "unknown scene '" + name + "'";
+        return nullptr;
+    }
+    return buildSceneFromText(name, text, "scenes/" + name + ".json", error);
+}
+
+void SceneLoader::discard(std::unique_ptr<Scene> scene) {
+    if (!scene) return;
+    World& w = World::get();
+    std::vector<Component*> comps;
+    auto collect = [&](GameObject& o, auto& self) -> void {
+        for (size_t i = 0; i < o.componentCount(); ++i) comps.push_back(o.component(i));
+        for (size_t i = 0; i < o.childCount(); ++i) self(*o.child(i), self);
+    };
+    for (size_t i = 0; i < scene->rootCount(); ++i) collect(*scene->root(i), collect);
+    w.forgetComponents(comps);
+    scene.reset();
+}
+
+GameObject* SceneLoader::instantiate(const std::string& prefab, GameObject* parent, std::string& error) {
+    Scene& scene = parent && parent->scene() ? *parent->scene() : World::get().activeScene();
+    Build b;
+    b.file = prefab;
+    SceneLoader::Builder builder{b, scene};
+    Scope scope;
+    GameObject* root = builder.prefab(parent, prefab, scope);
+    if (root) {
+        // Give a generated instance a unique name among its siblings.
+        std::set<std::string> taken;
+        size_t n = parent ? parent->childCount() : scene.rootCount();
+        for (size_t i = 0; i < n; ++i) {
+            GameObject* s = parent ? parent->child(i) : scene.root(i);
+            if (s != root) taken.insert(s->name());
+        }
+        if (taken.count(root->name())) {
+            std::string base = root->name();
+            for (int i = 1;; ++i) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "_%03d", i);
+                if (!taken.count(base + buf)) {
+                    root->setName(base + buf);
+                    break;
+                }
+            }
+        }
+    }
+    if (!root || !builder.resolveFields()) {
+        error = b.error;
+        if (root) {
+            // Never went live: drop it without callbacks.
+            std::vector<Component*> comps;
+            auto collect = [&](GameObject& o, auto& self) -> void {
+                for (size_t i = 0; i < o.componentCount(); ++i) comps.push_back(o.component(i));
+                for (size_t i = 0; i < o.childCount(); ++i) self(*o.child(i), self);
+            };
+            collect(*root, collect);
+            World::get().forgetComponents(comps);
+            auto& siblings = parent ? parent->children_ : scene.roots_;
+            std::erase_if(siblings, [root](const auto& p) { return p.get() == root; });
+        }
+        return nullptr;
+    }
+    root->refreshActive(parent ? parent->activeInHierarchy() : true);
+    return root;
+}
+
+}  // namespace mud

@@ -1,0 +1,516 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+
+namespace mud {
+
+struct World::TimedCall {
+    Ref<Component> owner;
+    std::string method;
+    double due;
+    unsigned long order;
+};
+
+struct World::RunningRoutine {
+    Ref<Component> owner;
+    const GameObject* object;
+    Routine routine;
+    long startFrame;
+};
+
+// ---- Component ----
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+const std::string& Component::typeName() const { return type_->name; }
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (owner_) World::get().liveChanged(*this);
+}
+
+void Component::invoke(std::string_view method, float delaySeconds) {
+    World::get().scheduleInvoke(*this, std::string(method), delaySeconds);
+}
+void Component::cancelInvoke(std::string_view method) { World::get().cancelInvoke(*this, method); }
+bool Component::isInvoking(std::string_view method) const {
+    return World::get().isInvoking(*this, method);
+}
+void Component::startRoutine(Routine routine) { World::get().addRoutine(*this, std::move(routine)); }
+void Component::stopAllRoutines() { World::get().stopRoutines(*this); }
+
+void Component::logUnset(std::string_view field) const {
+    Log::error(typeName() + "." + std::string(field) + " is not set");
+}
+
+void destroy(GameObject* object) {
+    if (object) World::get().markDestroy(*object);
+}
+void destroy(Component* component) {
+    if (component) World::get().markDestroy(*component);
+}
+void dontDestroyOnLoad(GameObject* object) {
+    if (object) World::get().dontDestroyOnLoad(*object);
+}
+
+// ---- World ----
+
+World::World()
+    : active_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    active_->loaded_ = true;
+    persistent_->loaded_ = true;
+}
+
+World& World::get() {
+    static World world;
+    return world;
+}
+
+GameObject* World::createObject(std::string name, GameObject* parent) {
+    auto o = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = o.get();
+    Scene& scene = parent && parent->scene() ? *parent->scene() : *active_;
+    raw->scene_ = &scene;
+    raw->parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(std::move(o));
+    } else {
+        scene.roots_.push_back(std::move(o));
+    }
+    raw->refreshActive(parent ? parent->activeInHierarchy() : true);
+    return raw;
+}
+
+std::vector<GameObject*> World::roots() const {
+    std::vector<GameObject*> out;
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        for (size_t i = 0; i < s->rootCount(); ++i) {
+            if (!s->root(i)->isDestroyed()) out.push_back(s->root(i));
+        }
+    }
+    return out;
+}
+
+GameObject* World::find(std::string_view path) const {
+    if (GameObject* o = active_->find(path)) return o;
+    return persistent_->find(path);
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    forEachObject([&](GameObject& o) {
+        if (!found && o.activeInHierarchy() && o.compareTag(tag)) found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    forEachObject([&](GameObject& o) {
+        if (o.activeInHierarchy() && o.compareTag(tag)) out.push_back(&o);
+    });
+    return out;
+}
+
+void World::addSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) {
+        systems_.push_back(system);
+    }
+}
+
+void World::removeSystem(EngineSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void World::componentAttached(Component& c) {
+    c.sequence_ = nextSequence_++;
+    all_.push_back(&c);
+    liveChanged(c);
+}
+
+void World::forgetComponents(const std::vector<Component*>& comps) {
+    std::vector<Component*> sorted = comps;
+    std::sort(sorted.begin(), sorted.end());
+    auto gone = [&](Component* c) { return std::binary_search(sorted.begin(), sorted.end(), c); };
+    std::erase_if(all_, gone);
+    std::erase_if(startQueue_, gone);
+    liveDirty_ = true;
+}
+
+// Brings a component's callbacks in line with its enabled flag and its object's activity.
+void World::liveChanged(Component& c) {
+    bool objectActive = c.owner_->activeInHierarchy();
+    if (objectActive && !c.awoken_) {
+        c.awoken_ = true;
+        c.awake();
+        objectActive = c.owner_->activeInHierarchy();  // awake may deactivate its object
+    }
+    bool shouldLive = objectActive && c.enabled_ && !c.destroyPending_;
+    if (shouldLive == c.live_) return;
+    c.live_ = shouldLive;
+    liveDirty_ = true;
+    if (shouldLive) {
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            startQueue_.push_back(&c);
+        }
+        c.onEnable();
+    } else {
+        c.onDisable();
+    }
+}
+
+void World::rebuildLive() {
+    if (!liveDirty_) return;
+    live_.clear();
+    updateList_.clear();
+    lateList_.clear();
+    guiList_.clear();
+    for (Component* c : all_) {
+        if (!c->live_) continue;
+        live_.push_back(c);
+        if (!c->skipUpdate_) updateList_.push_back(c);
+        if (!c->skipLateUpdate_) lateList_.push_back(c);
+        if (!c->skipGUI_) guiList_.push_back(c);
+    }
+    liveDirty_ = false;
+}
+
+// Calls one per-frame callback on a list fixed at the start of the pass. A component that
+// turns out not to override it leaves the list at the next rebuild.
+template <class Call, class Skip>
+void World::dispatch(std::vector<Component*>& list, Call call, Skip skipped) {
+    rebuildLive();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->live_ || !c->started_) continue;
+        call(c);
+        if (skipped(c)) liveDirty_ = true;
+    }
+}
+
+const std::vector<Component*>& World::liveComponents() {
+    rebuildLive();
+    return live_;
+}
+
+void World::runStarts() {
+    while (!startQueue_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(startQueue_);
+        std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
+            if (a->type_->executionOrder != b->type_->executionOrder) {
+                return a->type_->executionOrder < b->type_->executionOrder;
+            }
+            return a->sequence_ < b->sequence_;
+        });
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            if (c->started_ || c->destroyPending_) continue;
+            if (!c->live_) continue;  // starts when it is next enabled
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void World::runUpdates() {
+    dispatch(updateList_, [](Component* c) { c->update(); }, [](Component* c) { return c->skipUpdate_; });
+}
+
+void World::runLateUpdates() {
+    dispatch(lateList_, [](Component* c) { c->lateUpdate(); }, [](Component* c) { return c->skipLateUpdate_; });
+}
+
+void World::runGUI() {
+    dispatch(guiList_, [](Component* c) { c->onGUI(); }, [](Component* c) { return c->skipGUI_; });
+}
+
+// ---- timed calls ----
+
+void World::scheduleInvoke(Component& c, std::string method, float delay) {
+    if (!c.typeInfo().findMethod(method)) {
+        Log::error(c.typeName() + " has no method '" + method + "' to invoke");
+        return;
+    }
+    timed_.push_back(std::make_unique<TimedCall>(
+        TimedCall{Ref<Component>(&c), std::move(method), Time::time() + delay, nextCallOrder_++}));
+}
+
+void World::cancelInvoke(Component& c, std::string_view method) {
+    std::erase_if(timed_, [&](const auto& t) {
+        return t->owner.get() == &c && (method.empty() || t->method == method);
+    });
+}
+
+bool World::isInvoking(const Component& c, std::string_view method) const {
+    return std::any_of(timed_.begin(), timed_.end(), [&](const auto& t) {
+        return t->owner.get() == &c && (method.empty() || t->method == method);
+    });
+}
+
+void World::runTimedCalls() {
+    const double now = Time::time();
+    std::vector<std::unique_ptr<TimedCall>> due;
+    for (auto& t : timed_) {
+        if (!t->owner) continue;
+        if (t->due <= now + 1e-9) due.push_back(std::move(t));
+    }
+    std::erase_if(timed_, [](const auto& t) { return !t || !t->owner; });
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+        return a->due != b->due ? a->due < b->due : a->order < b->order;
+    });
+    for (auto& t : due) {
+        Component* c = t->owner.get();
+        if (!c || c->destroyPending_) continue;
+        if (const MethodInfo* m = c->typeInfo().findMethod(t->method)) m->call(*c, Arg{});
+    }
+}
+
+// ---- routines ----
+
+void World::addRoutine(Component& c, Routine r) {
+    if (c.destroyPending_ || !c.owner_->activeInHierarchy()) return;
+    r.resume();
+    if (r.done()) return;
+    routines_.push_back(std::make_unique<RunningRoutine>(
+        RunningRoutine{Ref<Component>(&c), c.owner_, std::move(r), Time::frameCount()}));
+}
+
+void World::stopRoutines(const Component& c) {
+    for (auto& r : routines_) {
+        if (r && r->owner.get() == &c) r.reset();
+    }
+}
+
+void World::stopRoutinesOf(const GameObject& o) {
+    for (auto& r : routines_) {
+        if (r && r->object == &o) r.reset();
+    }
+}
+
+void World::runRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto& r = routines_[i];
+        if (!r) continue;
+        if (!r->owner || r->owner->destroyPending_) {
+            r.reset();
+            continue;
+        }
+        const RoutineWait& w = r->routine.wait();
+        bool ready = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::None:
+            case RoutineWait::Kind::NextFrame:
+                ready = Time::frameCount() > r->startFrame;
+                break;
+            case RoutineWait::Kind::Seconds:
+                ready = Time::time() + 1e-9 >= w.until;
+                break;
+            case RoutineWait::Kind::Async:
+                ready = !w.operation || w.operation->isDone();
+                break;
+        }
+        if (!ready) continue;
+        r->startFrame = Time::frameCount();
+        r->routine.resume();
+        // The routine may have stopped routines (itself included) while it ran.
+        if (routines_[i] && routines_[i]->routine.done()) routines_[i].reset();
+    }
+    std::erase_if(routines_, [](const auto& r) { return !r; });
+}
+
+// ---- destruction ----
+
+void World::markDestroy(GameObject& o) {
+    if (o.destroyPending_) return;
+    destroyObjects_.emplace_back(&o);
+}
+
+void World::markDestroy(Component& c) {
+    if (c.destroyPending_) return;
+    destroyComponents_.emplace_back(&c);
+}
+
+void World::destroyNow(Component& c) {
+    if (c.destroyPending_) return;
+    bool wasLive = c.live_;
+    c.destroyPending_ = true;
+    if (wasLive) {
+        c.live_ = false;
+        liveDirty_ = true;
+        c.onDisable();
+    }
+    if (c.awoken_) c.onDestroy();
+    c.lifetime_.end();
+}
+
+void World::destroyNow(GameObject& o) {
+    // Children first: a parent's onDestroy may still look at them otherwise.
+    for (size_t i = 0; i < o.childCount(); ++i) destroyNow(*o.child(i));
+    for (size_t i = 0; i < o.componentCount(); ++i) destroyNow(*o.component(i));
+    o.destroyPending_ = true;
+    o.activeInHierarchy_ = false;
+    o.lifetime_.end();
+}
+
+namespace {
+void collectComponents(GameObject& o, std::vector<Component*>& out) {
+    for (size_t i = 0; i < o.componentCount(); ++i) out.push_back(o.component(i));
+    for (size_t i = 0; i < o.childCount(); ++i) collectComponents(*o.child(i), out);
+}
+}  // namespace
+
+void World::endOfFrame() {
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        auto objects = std::move(destroyObjects_);
+        auto comps = std::move(destroyComponents_);
+        destroyObjects_.clear();
+        destroyComponents_.clear();
+        std::vector<Component*> dying;
+        std::vector<GameObject*> dyingObjects;
+        for (auto& c : comps) {
+            if (Component* raw = c.get()) {
+                dying.push_back(raw);
+                destroyNow(*raw);
+            }
+        }
+        for (auto& ref : objects) {
+            if (GameObject* o = ref.get()) {
+                collectComponents(*o, dying);
+                destroyNow(*o);
+                dyingObjects.push_back(o);
+            }
+        }
+        std::sort(dying.begin(), dying.end());
+        std::erase_if(all_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
+        std::erase_if(startQueue_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
+        liveDirty_ = true;
+        for (Component* c : dying) {
+            GameObject* owner = c->owner_;
+            if (std::find(dyingObjects.begin(), dyingObjects.end(), owner) != dyingObjects.end()) continue;
+            std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
+        }
+        // Only the top-most dying objects are removed; their subtrees go with them.
+        std::erase_if(dyingObjects, [](GameObject* o) { return o->parent_ && o->parent_->destroyPending_; });
+        for (GameObject* o : dyingObjects) {
+            auto& siblings = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+            std::erase_if(siblings, [o](const auto& p) { return p.get() == o; });
+        }
+    }
+    SceneManager::endOfFrame();
+}
+
+void World::dontDestroyOnLoad(GameObject& o) {
+    GameObject* root = &o;
+    while (root->parent_) root = root->parent_;
+    if (root->scene_ == persistent_.get()) return;
+    auto& roots = root->scene_->roots_;
+    auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == root; });
+    if (it == roots.end()) return;
+    std::unique_ptr<GameObject> moved = std::move(*it);
+    roots.erase(it);
+    auto assign = [this](GameObject& g, auto& self) -> void {
+        g.scene_ = persistent_.get();
+        for (auto& ch : g.children_) self(*ch, self);
+    };
+    assign(*moved, assign);
+    persistent_->roots_.push_back(std::move(moved));
+}
+
+// ---- scenes ----
+
+void World::replaceActiveScene(std::unique_ptr<Scene> next) {
+    for (EngineSystem* s : systems_) s->sceneUnloading(*active_);
+    for (size_t i = 0; i < active_->rootCount(); ++i) markDestroy(*active_->root(i));
+    // Run the destruction now, without triggering another scene change.
+    {
+        auto objects = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        std::vector<Component*> dying;
+        for (auto& ref : objects) {
+            if (GameObject* o = ref.get()) {
+                collectComponents(*o, dying);
+                destroyNow(*o);
+            }
+        }
+        std::sort(dying.begin(), dying.end());
+        std::erase_if(all_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
+        std::erase_if(startQueue_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
+        std::erase_if(destroyComponents_, [](const auto& r) { return !r; });
+        liveDirty_ = true;
+    }
+    std::erase_if(timed_, [](const auto& t) { return !t->owner; });
+    std::erase_if(routines_, [](const auto& r) { return !r || !r->owner; });
+    active_ = std::move(next);
+    activateLoadedScene(*active_);
+    for (EngineSystem* s : systems_) s->sceneLoaded(*active_);
+}
+
+void World::activateLoadedScene(Scene& scene) {
+    scene.loaded_ = true;
+    for (size_t i = 0; i < scene.rootCount(); ++i) scene.root(i)->refreshActive(true);
+}
+
+// ---- the frame ----
+
+void World::frame(float realFrameTime) {
+    Time::beginFrame(realFrameTime);
+    Input::beginFrame();
+    for (EngineSystem* s : systems_) s->beginFrame();
+
+    runStarts();
+    fixedAccumulator_ += Time::deltaTime();
+    const double step = Time::fixedDeltaTime();
+    while (fixedAccumulator_ + 1e-7 >= step) {
+        fixedAccumulator_ -= step;
+        for (EngineSystem* s : systems_) s->fixedStep(static_cast<float>(step));
+        runStarts();
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+
+    runStarts();
+    runUpdates();
+    runRoutines();
+    runTimedCalls();
+    for (EngineSystem* s : systems_) s->afterUpdate();
+    runStarts();
+    runLateUpdates();
+    for (EngineSystem* s : systems_) s->render();
+    runGUI();
+    for (EngineSystem* s : systems_) s->afterGUI();
+    endOfFrame();
+}
+
+void World::quit() {
+    rebuildLive();
+    std::vector<Component*> live = live_;
+    for (Component* c : live) {
+        if (c->live_) c->onApplicationQuit();
+    }
+}
+
+void World::reset() {
+    for (size_t i = 0; i < persistent_->rootCount(); ++i) markDestroy(*persistent_->root(i));
+    auto empty = std::make_unique<Scene>("");
+    replaceActiveScene(std::move(empty));
+    // The surviving objects were marked above; finish them too.
+    endOfFrame();
+    timed_.clear();
+    routines_.clear();
+    startQueue_.clear();
+    fixedAccumulator_ = 0;
+    SceneManager::reset();
+}
+
+}  // namespace mud

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "support/probe.h"
+
+namespace mud::test {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { resetEngine(); }
+    World& world = World::get();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.frame(kDt);
+    }
+    static long countOf(const std::string& e) {
+        return std::count(events().begin(), events().end(), e);
+    }
+};
+
+TEST_F(Lifecycle, EveryComponentIsCreatedBeforeAnyStartsAndStartsFollowExecutionOrder) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(1);
+    const std::vector<std::string> head(events().begin(), events().begin() + 9);
+    EXPECT_EQ(head, (std::vector<std::string>{"A:awake", "A:enable", "B:awake", "B:enable", "E:awake",
+                                              "E:enable", "E:start", "A:start", "B:start"}));
+    EXPECT_EQ(only(":update"), (std::vector<std::string>{"A:update", "B:update", "E:update"}));
+}
+
+TEST_F(Lifecycle, AnObjectThatLoadsInactiveIsCreatedWhenFirstActivated) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(2);
+    EXPECT_EQ(countOf("C:awake"), 0);
+    GameObject* c = world.find("C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(world.find("A")->getComponent<Probe>()->other.get(), c);  // references resolve to inactive objects
+
+    events().clear();
+    c->setActive(true);
+    EXPECT_EQ(events(), (std::vector<std::string>{"C:awake", "C:enable", "K:awake", "K:enable"}));
+    frames(1);
+    auto starts = only(":start");
+    EXPECT_EQ(starts, (std::vector<std::string>{"C:start", "K:start"}));
+    auto cStart = std::find(events().begin(), events().end(), "C:start");
+    auto cUpdate = std::find(events().begin(), events().end(), "C:update");
+    EXPECT_LT(cStart, cUpdate);
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDisablesChildrenAndReactivatingDoesNotStartAgain) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    GameObject* c = world.find("C");
+    c->setActive(true);
+    frames(1);
+    events().clear();
+    c->setActive(false);
+    EXPECT_EQ(events(), (std::vector<std::string>{"C:disable", "K:disable"}));
+    EXPECT_FALSE(world.find("C/Kid")->activeInHierarchy());
+    EXPECT_TRUE(world.find("C/Kid")->activeSelf());
+    frames(1);
+    EXPECT_EQ(countOf("K:update"), 0);
+    c->setActive(true);
+    frames(1);
+    EXPECT_EQ(countOf("C:start"), 0);
+    EXPECT_EQ(countOf("C:enable"), 1);
+    EXPECT_EQ(countOf("C:update"), 1);
+}
+
+TEST_F(Lifecycle, ADisabledComponentGetsNoUpdatesButItsTimedCallsStillRun) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(1);
+    auto* a = world.find("A")->getComponent<Probe>();
+    a->invoke("ping", 0.1f);
+    a->setEnabled(false);
+    events().clear();
+    frames(10);
+    EXPECT_EQ(countOf("A:update"), 0);
+    EXPECT_EQ(countOf("A:ping"), 1);
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndReferencesThenReadEmpty) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(1);
+    GameObject* b = world.find("B");
+    Ref<GameObject> ref(b);
+    Ref<Probe> probe(b->getComponent<Probe>());
+    destroy(b);
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    events().clear();
+    frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(world.find("B"), nullptr);
+    EXPECT_EQ(countOf("B:destroy"), 1);
+    EXPECT_EQ(countOf("B:update"), 1);  // it lives through the frame in which it was destroyed
+}
+
+TEST_F(Lifecycle, TimeScaleZeroFreezesGameTimeButNotRealTime) {
+    Time::setTimeScale(0);
+    frames(30);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_EQ(Time::time(), 0.0);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), kDt, 1e-6);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 30 * kDt, 1e-4);
+    Time::setTimeScale(1);
+    world.frame(1.0f);  // a long frame is capped at a third of a second
+    EXPECT_NEAR(Time::deltaTime(), 1.0f / 3.0f, 1e-6);
+}
+
+TEST_F(Lifecycle, TimedCallsRunOnTheGameClockInDueThenCallOrder) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(1);
+    auto* a = world.find("A")->getComponent<Probe>();
+    a->invoke("pong", 0.5f);
+    a->invoke("ping", 0.5f);
+    a->invoke("ping", 0.2f);
+    Time::setTimeScale(0);
+    frames(60);
+    EXPECT_EQ(countOf("A:ping"), 0);  // frozen
+    Time::setTimeScale(1);
+    events().clear();
+    frames(12);
+    EXPECT_EQ(only(":ping").size(), 1u);
+    frames(18);
+    std::vector<std::string> calls;
+    for (auto& e : events()) {
+        if (e == "A:ping" || e == "A:pong") calls.push_back(e);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"A:ping", "A:pong", "A:ping"}));
+}
+
+TEST_F(Lifecycle, TimedCallsAndRoutinesAreDroppedWhenTheSceneChanges) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(1);
+    auto* a = world.find("A")->getComponent<Probe>();
+    a->invoke("ping", 0.1f);
+    bool resumed = false;
+    a->startRoutine([](bool& flag) -> Routine {
+        co_await Seconds{0.1f};
+        flag = true;
+    }(resumed));
+    SceneManager::load("Other");
+    frames(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Other");
+    events().clear();
+    frames(30);
+    EXPECT_EQ(countOf("A:ping"), 0);
+    EXPECT_FALSE(resumed);
+}
+
+Routine countFrames(int& n) {
+    for (;;) {
+        ++n;
+        co_await NextFrame{};
+    }
+}
+
+Routine nested(std::vector<std::string>& log) {
+    log.push_back("inner-begin");
+    co_await Seconds{0.5f};
+    log.push_back("inner-end");
+}
+
+Routine outer(std::vector<std::string>& log) {
+    log.push_back("outer-begin");
+    co_await nested(log);
+    log.push_back("outer-after-inner");
+    co_await Seconds{1.0f};
+    log.push_back("outer-end");
+}
+
+TEST_F(Lifecycle, RoutinesWaitForFramesAndGameSecondsAndStopWhenTheirObjectIsDeactivated) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(1);
+    auto* a = world.find("A")->getComponent<Probe>();
+    int n = 0;
+    a->startRoutine(countFrames(n));
+    EXPECT_EQ(n, 1);  // runs at once up to its first wait
+    frames(3);
+    EXPECT_EQ(n, 4);
+
+    std::vector<std::string> log;
+    world.find("B")->getComponent<Probe>()->startRoutine(outer(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"outer-begin", "inner-begin"}));
+    Time::setTimeScale(0);
+    frames(120);
+    EXPECT_EQ(log.size(), 2u);
+    Time::setTimeScale(1);
+    frames(31);
+    EXPECT_EQ(log.back(), "outer-after-inner");
+    frames(61);
+    EXPECT_EQ(log.back(), "outer-end");
+
+    const int before = n;
+    world.find("A")->setActive(false);
+    frames(3);
+    EXPECT_EQ(n, before);
+    world.find("A")->setActive(true);
+    frames(3);
+    EXPECT_EQ(n, before);  // a stopped routine stays stopped
+}
+
+TEST_F(Lifecycle, SurvivorsOutliveLoadsAndADuplicateCanRemoveItself) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    GameObject* a = world.find("A");
+    dontDestroyOnLoad(a);
+    SceneManager::load("Lifecycle");
+    frames(1);
+    // The new scene has its own A; the survivor is found among the surviving objects.
+    auto all = world.findObjectsOfType<Probe>();
+    long aCount = std::count_if(all.begin(), all.end(), [](Probe* p) { return p->label == "A"; });
+    EXPECT_EQ(aCount, 2);
+    EXPECT_EQ(world.persistentScene().rootCount(), 1u);
+    // The usual pattern: the newcomer sees an older one and destroys itself.
+    destroy(world.activeScene().findRoot("A"));
+    frames(1);
+    all = world.findObjectsOfType<Probe>();
+    aCount = std::count_if(all.begin(), all.end(), [](Probe* p) { return p->label == "A"; });
+    EXPECT_EQ(aCount, 1);
+    EXPECT_EQ(world.find("A"), a);
+}
+
+TEST_F(Lifecycle, AsyncLoadReadsExactlyPointNineUntilTheGateOpens) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    auto op = SceneManager::loadAsync("Other");
+    op->allowSceneActivation = false;
+    std::vector<float> seen;
+    for (int i = 0; i < 8; ++i) {
+        frames(1);
+        seen.push_back(op->progress());
+    }
+    EXPECT_LT(seen[0], 0.9f);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(SceneManager::activeSceneName(), "Lifecycle");
+    op->allowSceneActivation = true;
+    frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Other");
+}
+
+TEST_F(Lifecycle, AnUnknownSceneNameLogsAndTheCurrentSceneGoesOn) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    SceneManager::load("NoSuchScene");
+    frames(2);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Lifecycle");
+    EXPECT_TRUE(Log::contains("unknown scene 'NoSuchScene'"));
+    EXPECT_NE(world.find("A"), nullptr);
+}
+
+TEST_F(Lifecycle, AnEmptyReferenceLogsOneLineNamingComponentAndField) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    auto* b = world.find("B")->getComponent<Probe>();
+    EXPECT_FALSE(b->other);
+    b->logUnset("other");
+    EXPECT_EQ(Log::lines().back().text, "Probe.other is not set");
+}
+
+}  // namespace
+}  // namespace mud::test

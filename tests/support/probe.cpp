@@ -1,0 +1,53 @@
+#include "support/probe.h"
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+
+namespace mud::test {
+
+std::vector<std::string>& events() {
+    static std::vector<std::string> e;
+    return e;
+}
+
+void Probe::describe(Schema<Probe>& s) {
+    s.field("label", &Probe::label);
+    s.field("other", &Probe::other);
+    s.field("count", &Probe::count);
+    s.method("ping", &Probe::ping);
+    s.method("pong", &Probe::pong);
+    s.method("add", &Probe::add);
+}
+
+void registerProbes() {
+    Registry::get().add<Probe>("Probe");
+    Registry::get().add<EarlyProbe>("EarlyProbe", -10);
+}
+
+void resetEngine() {
+    registerProbes();
+    SceneManager::setContentDir(MUD_FIXTURES_DIR "/content");
+    World::get().reset();
+    Time::reset();
+    Time::setTimeScale(1);
+    Input::reset();
+    Screen::reset();
+    Application::reset();
+    Log::clear();
+    events().clear();
+}
+
+std::vector<std::string> only(const std::string& suffix) {
+    std::vector<std::string> out;
+    for (auto& e : events()) {
+        if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+}  // namespace mud::test
