@@ -1,6 +1,8 @@
 #include "engine/ads/ad_sdk.h"
 #include "engine/audio/audio_source.h"
+#include "engine/content/content_types.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 
 namespace mud {
@@ -12,6 +14,8 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerRenderTypes();
+    registerContentTypes();
 }
 
 }  // namespace mud
