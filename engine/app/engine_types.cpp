@@ -1,7 +1,9 @@
 #include "engine/ads/ad_sdk.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/vehicle_types.h"
 
 namespace mud {
 
@@ -12,6 +14,8 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
 }
 
 }  // namespace mud
