@@ -79,7 +79,6 @@ public:
     void setAudioType(AudioType type);
 
     void awake() override;
-    void onEnable() override;
     void onDisable() override;
     void update() override;
     void onDestroy() override;
