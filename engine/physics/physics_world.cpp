@@ -193,6 +193,9 @@ struct PhysicsWorld::Impl {
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                           solver.get(), config.get());
         world->setGravity(toBt(gravity));
+        // Every move of a sleeping or static object goes through updateSingleAabb here, so
+        // Bullet need not refresh the bounds of all 500 static props every step.
+        world->setForceUpdateAllAabbs(false);
         used = false;
     }
 
