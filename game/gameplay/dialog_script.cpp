@@ -23,7 +23,7 @@ constexpr std::string_view kFarmRam =
 
 // Indexed by level - 1.
 constexpr std::array<std::string_view, 10> kObjectives = {
-    kMudAnimals, kFarmRam, kMudSliding,        kFarmRam,          kMudAnimals,
+    kMudAnimals, kFarmRam,           kMudSliding,        kFarmRam, kMudAnimals,
     kFarmRam,    kMudSlidingAnimals, kMudSlidingAnimals, kFarmRam, kMudSlidingAnimals,
 };
 
@@ -65,8 +65,9 @@ void DialogScript::hideObjBox() {
         gpm->logUnset("lm");
         return;
     }
-    const Ref<GameObject>& birds =
-        level == 2 ? lm->level2Pigeons : level == 4 ? lm->level4Pigeons : lm->level6Pigeons;
+    const Ref<GameObject>& birds = level == 2   ? lm->level2Pigeons
+                                   : level == 4 ? lm->level4Pigeons
+                                                : lm->level6Pigeons;
     if (birds) {
         birds->setActive(true);
     } else {
@@ -116,7 +117,6 @@ void DialogScript::setHud(bool visible) {
     }
 }
 
-void DialogScript::setComplete(bool /*complete*/) {
-}
+void DialogScript::setComplete(bool /*complete*/) {}
 
 }  // namespace mud::game
