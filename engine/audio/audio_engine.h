@@ -12,7 +12,7 @@
 namespace mud {
 
 // The process's one mixer, its output device and the clip cache. Headless runs never open a
-// device: sources then move their voices on with the game clock, and nothing is heard.
+// device: sources then move their voices on with the frame clock, and nothing is heard.
 class AudioEngine {
 public:
     static AudioEngine& get();

@@ -25,7 +25,8 @@ public:
     void pause();
     // False while paused by pause(); the global pause keeps it true.
     bool isPlaying() const;
-    // Seconds into the clip (tracked on the game clock when no device exists).
+    // Seconds into the clip. With no device it follows the frame clock, unscaled: sound plays
+    // on while the game is frozen, as it would through a device.
     float playbackTime() const;
 
     void awake() override;
