@@ -13,6 +13,7 @@ using GC = GameConstants;
 class TriggersTest : public GameplayTest {
 protected:
     void driving(int level) {
+        GC::ActiveCar1 = true;
         startRun(level);
         drive();
         frame();
@@ -168,6 +169,16 @@ TEST_F(TriggersTest, ACheckpointFiresForAnythingThatEnters) {
     enter("Checkpoint", "Crate");
     EXPECT_FALSE(obj("Checkpoint").activeSelf());
     EXPECT_TRUE(active("Hazards/Level1Sheeps"));
+}
+
+TEST_F(TriggersTest, TheFinishReactsToTheVehicleArrivingThroughPhysics) {
+    driving(1);
+    obj("Car1").transform().setPosition({0, 0.7f, 100});  // inside the finish volume
+    seconds(0.1f);
+    EXPECT_TRUE(active("WinningCameras/WinCam1"));
+    seconds(1.6f);
+    EXPECT_TRUE(GC::isLevelComplete);
+    EXPECT_EQ(GC::activeLevel, 2);
 }
 
 }  // namespace
