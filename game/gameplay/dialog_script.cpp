@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
@@ -117,6 +119,12 @@ void DialogScript::setHud(bool visible) {
     }
 }
 
-void DialogScript::setComplete(bool /*complete*/) {}
+void DialogScript::setComplete(bool complete) {
+    if (auto* animator = gameObject().getComponentInChildren<Animator>(true)) {
+        animator->setBool("complete", complete);
+    } else {
+        Log::error("DialogScript: '" + gameObject().name() + "' has no Animator to play");
+    }
+}
 
 }  // namespace mud::game

@@ -1,5 +1,6 @@
 #include "game/gameplay/obstacles.h"
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -47,7 +48,10 @@ void Obstacles::onTriggerEnter(Collider& other) {
         Log::info(std::string("player triggered ") + (isAnimator ? "True" : "False"));
         freeze(entered);
         changeMaterial();
-        if (isAnimator) Log::info("stop");
+        if (isAnimator) {
+            Log::info("stop");
+            stopAnimation();
+        }
         invoke("LevelFail", kEndAfter);
     } else if (gameObject().compareTag("End")) {
         Log::info("player triggered");
@@ -58,6 +62,14 @@ void Obstacles::onTriggerEnter(Collider& other) {
             logUnset(gpm ? "gpm.mainCanvas" : "gpm");
         }
         invoke("Complete", kEndAfter);
+    }
+}
+
+void Obstacles::stopAnimation() {
+    if (auto* animator = gameObject().getComponentInParent<Animator>()) {
+        animator->speed = 0;
+    } else {
+        Log::error("Obstacles: '" + gameObject().name() + "' has no Animator to stop");
     }
 }
 

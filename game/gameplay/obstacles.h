@@ -29,6 +29,7 @@ public:
 
 private:
     void setMaterial(const std::string& material);
+    void stopAnimation();
     void showHud();
 
     std::string objectMaterial;

@@ -63,11 +63,8 @@ TEST_F(CompletionTest, NextLevelUnlocksOnlyFromTheHighestUnlockedLevel) {
         bool logged;
     };
     const Case cases[] = {
-        {3, 7, 4, 7, false},
-        {7, 7, 8, 8, true},
-        {1, 0, 2, 2, true},
-        {9, 3, 10, 10, true},
-        {10, 10, 11, 11, true},
+        {3, 7, 4, 7, false},  {7, 7, 8, 8, true},     {1, 0, 2, 2, true},
+        {9, 3, 10, 10, true}, {10, 10, 11, 11, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));

@@ -1,3 +1,4 @@
+#include "engine/anim/animator.h"
 #include "gameplay_fixture.h"
 
 namespace mud::game::test {
@@ -22,8 +23,7 @@ TEST_F(DialogScriptTest, EachLevelOpensWithItsObjective) {
         "kill any animal and finish on time !!";
     const std::string ram =
         "Drive carefully on farm track , Ram All the obstacles on the path and finish on time !!";
-    const std::string byLevel[] = {animals, ram,  sliding, ram, animals,
-                                   ram,     both, both,    ram, both};
+    const std::string byLevel[] = {animals, ram, sliding, ram, animals, ram, both, both, ram, both};
     for (int level = 1; level <= 10; ++level) {
         SetUp();
         startRun(level);
@@ -67,13 +67,16 @@ TEST_F(DialogScriptTest, AMessageDuringPlayHidesTheHudWithoutFreezing) {
 TEST_F(DialogScriptTest, ScaleUpShowsThenHidesItselfOnTheGameClock) {
     startRun(3);
     drive();
+    auto& animator = *obj("Canvas/Dialog").getComponent<Animator>();
     dialog().scaleUp("Checkpoint!");
+    EXPECT_FALSE(animator.getBool("complete")) << "grows in";
     EXPECT_TRUE(active("Canvas/Dialog"));
     EXPECT_EQ(message(), "Checkpoint!");
     seconds(3.4f);
     EXPECT_FALSE(dialog().isInvoking("hideDialog"));
     seconds(0.2f);
     EXPECT_TRUE(dialog().isInvoking("hideDialog")) << "shrinking";
+    EXPECT_TRUE(animator.getBool("complete"));
     seconds(1.2f);
     EXPECT_FALSE(active("Canvas/Dialog"));
     EXPECT_TRUE(active("Canvas/Hud"));

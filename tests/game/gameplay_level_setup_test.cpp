@@ -114,7 +114,8 @@ TEST_F(LevelManagerTest, VehicleFlagsPickThePlayerTheCameraTargetAndThePivot) {
             EXPECT_EQ(active("Car" + std::to_string(i + 1)), c.flags[i]) << i + 1;
         }
         EXPECT_EQ(gpm().player.get(), &obj(c.player));
-        expectNear(obj(c.player).transform().position(), obj("Starts/Start6").transform().position());
+        expectNear(obj(c.player).transform().position(),
+                   obj("Starts/Start6").transform().position());
         if (c.flags != std::array<bool, 4>{}) {
             EXPECT_EQ(cameraTarget(), &obj(c.player));
         }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "gameplay_fixture.h"
@@ -98,6 +99,17 @@ TEST_F(TriggersTest, ObstacleFreezesTheVehicleBlinksAndFailsAfterThreeSeconds) {
     EXPECT_EQ(renderer.materials[0], frozen) << "the blink stands still on the failure panel";
 }
 
+TEST_F(TriggersTest, AnAnimatedObstacleStopsItsAnimationWhenHit) {
+    driving(6);
+    auto& animator = *obj("SwingingLog").getComponent<Animator>();
+    enter("Obstacle", "Car1");
+    EXPECT_EQ(animator.speed, 1.0f) << "another obstacle's hit leaves it running";
+    enter("SwingingLog", "Car1");
+    EXPECT_TRUE(Log::contains("player triggered True"));
+    EXPECT_TRUE(Log::contains("stop"));
+    EXPECT_EQ(animator.speed, 0.0f);
+}
+
 TEST_F(TriggersTest, EndMarkFreezesTheVehicleHidesTheHudAndCompletesAfterThreeSeconds) {
     driving(9);
     enter("EndMark", "Car1");
@@ -143,7 +155,8 @@ TEST_F(TriggersTest, CheckpointsReleaseEachLevelsHazardsByCount) {
             for (size_t h = 0; h < obj("Hazards").childCount(); ++h) {
                 const GameObject& hazard = *obj("Hazards").child(h);
                 const auto& want = c.releasedAfter[i];
-                const bool released = std::find(want.begin(), want.end(), hazard.name()) != want.end();
+                const bool released =
+                    std::find(want.begin(), want.end(), hazard.name()) != want.end();
                 EXPECT_EQ(hazard.activeSelf(), released) << hazard.name() << " after " << i + 1;
             }
         }
