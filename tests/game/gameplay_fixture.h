@@ -14,12 +14,9 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_settings.h"
-#include "engine/render/render_types.h"
 #include "engine/vehicle/car_controller.h"
-#include "engine/vehicle/vehicle_types.h"
 #include "game/ads/varo_ad_handler.h"
 #include "game/gameplay/destination_point.h"
 #include "game/gameplay/dialog_script.h"
@@ -55,9 +52,6 @@ protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
-        registerRenderTypes();
-        registerPhysicsTypes();
-        registerVehicleTypes();
         mud::test::resetEngine();
         resetGameState();
         Prefs::openInMemory();
