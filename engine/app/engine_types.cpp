@@ -1,4 +1,5 @@
 #include "engine/ads/ad_sdk.h"
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
@@ -12,6 +13,7 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerAnimTypes();
 }
 
 }  // namespace mud
