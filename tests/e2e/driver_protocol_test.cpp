@@ -352,8 +352,11 @@ TEST_F(Driver, RewardedVideosAreMadeReadyAndFinishedThroughTheAdCommands) {
     ok({{"cmd", "click"}, {"path", "Canvas/Bump"}});
 
     ok({{"cmd", "adReady"}, {"placement", 1}, {"ready", false}});
+    const size_t next = ok({{"cmd", "ads"}})["next"];
     callProbe("showRewarded", 1);
-    EXPECT_EQ(ok({{"cmd", "ads"}, {"since", 4}})["requests"].back()["outcome"], "not ready");
+    log = ok({{"cmd", "ads"}, {"since", next}});
+    ASSERT_EQ(log["requests"].size(), 1u) << log.dump();
+    EXPECT_EQ(log["requests"][0]["outcome"], "not ready");
 }
 
 TEST_F(Driver, TheGameQuittingEndsTheSessionAfterItsAnswer) {
