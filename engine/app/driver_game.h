@@ -88,13 +88,13 @@ public:
     virtual std::string setState(const std::string& field, const Arg& value) = 0;
     virtual Clock clock() = 0;
 
-    virtual std::string prefs(bool fromDisk, std::vector<Pref>& out) = 0;
-    virtual std::string setPref(const Pref& value) = 0;
+    virtual std::vector<Pref> prefs(bool fromDisk) = 0;
+    virtual void setPref(const Pref& value) = 0;
 
     // Lines from `since`; `next` is where the following read starts.
     virtual std::vector<std::string> log(size_t since, size_t& next) = 0;
-    virtual std::string ads(size_t since, std::vector<AdRequest>& out, size_t& next) = 0;
-    virtual std::string adReady(int placement, bool ready) = 0;
+    virtual std::vector<AdRequest> ads(size_t since, size_t& next) = 0;
+    virtual void adReady(int placement, bool ready) = 0;
     virtual std::string adFinish(bool completed) = 0;
     virtual std::vector<std::string> urls() = 0;
 

@@ -1,5 +1,6 @@
 #include "engine/app/driver_probe.h"
 
+#include "engine/ads/ad_sdk.h"
 #include "engine/app/game_state_bridge.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -7,12 +8,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#if MUD_HAVE_ADS
-#include "engine/ads/ad_sdk.h"
-#endif
-#if MUD_HAVE_PREFS
 #include "engine/prefs/prefs.h"
-#endif
 
 namespace mud {
 
@@ -64,22 +60,16 @@ void DriverProbe::say(const std::string& text) {
     Log::info(label + ": " + text);
 }
 
-void DriverProbe::initAds([[maybe_unused]] bool consent) {
-#if MUD_HAVE_ADS
+void DriverProbe::initAds(bool consent) {
     AdSdk::initialize(consent);
-#endif
 }
 
-void DriverProbe::showRewarded([[maybe_unused]] int placement) {
-#if MUD_HAVE_ADS
+void DriverProbe::showRewarded(int placement) {
     AdSdk::showRewardedVideo(placement);
-#endif
 }
 
 void DriverProbe::start() {
-#if MUD_HAVE_ADS
     AdSdk::subscribeRewardedVideoCompleted(*this, "rewarded");
-#endif
 }
 
 // Held keys and the "Horizontal" axis drive the probe, so input injection shows in its fields.
@@ -90,9 +80,7 @@ void DriverProbe::update() {
 
 void DriverProbe::onApplicationQuit() {
     Log::info(label + ": quit at frame " + std::to_string(Time::frameCount()));
-#if MUD_HAVE_PREFS
     Prefs::setInt("probeQuit", static_cast<int>(Time::frameCount()));
-#endif
 }
 
 void registerDriverProbe() {

@@ -426,12 +426,8 @@ private:
 
     Answer prefsFrom(Request& r, bool disk) {
         if (!r.error().empty()) return refusal(r.error());
-        std::vector<DriverGame::Pref> entries;
-        if (std::string e = game_.prefs(disk, entries); !e.empty()) {
-            return refusal(std::string(disk ? "prefsDisk: " : "prefs: ") + e);
-        }
         Answer values = Answer::object();
-        for (const auto& p : entries) values[p.key] = prefValue(p);
+        for (const auto& p : game_.prefs(disk)) values[p.key] = prefValue(p);
         Answer a = ok();
         a["values"] = std::move(values);
         return a;
@@ -455,7 +451,7 @@ private:
             p.stringValue = r.text("string", true);
         }
         if (!r.error().empty()) return refusal(r.error());
-        if (std::string e = game_.setPref(p); !e.empty()) return refusal("setPref: " + e);
+        game_.setPref(p);
         return ok();
     }
 
@@ -476,12 +472,9 @@ private:
     Answer ads(Request& r) {
         size_t from = since(r);
         if (!r.error().empty()) return refusal(r.error());
-        std::vector<DriverGame::AdRequest> requests;
         size_t next = 0;
-        if (std::string e = game_.ads(from, requests, next); !e.empty())
-            return refusal("ads: " + e);
         Answer list = Answer::array();
-        for (const auto& q : requests) {
+        for (const auto& q : game_.ads(from, next)) {
             list.push_back({{"op", q.op},
                             {"placement", q.placement},
                             {"handle", q.handle},
@@ -498,8 +491,7 @@ private:
         int placement = static_cast<int>(r.whole("placement", 0, kMaxPlacement));
         bool ready = r.flag("ready");
         if (!r.error().empty()) return refusal(r.error());
-        if (std::string e = game_.adReady(placement, ready); !e.empty())
-            return refusal("adReady: " + e);
+        game_.adReady(placement, ready);
         return ok();
     }
 

@@ -1,32 +1,22 @@
 #include "engine/app/engine_driver_game.h"
 
+#include "engine/ads/ad_sdk.h"
 #include "engine/app/game_state_bridge.h"
 #include "engine/app/headless_loop.h"
 #include "engine/app/session.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/json_value.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/ui/widgets.h"
-#if MUD_HAVE_ADS
-#include "engine/ads/ad_sdk.h"
-#endif
-#if MUD_HAVE_AUDIO
-#include "engine/audio/audio_source.h"
-#endif
-#if MUD_HAVE_PREFS
 #include "engine/prefs/prefs.h"
-#endif
+#include "engine/ui/widgets.h"
 
 namespace mud {
 
 namespace {
-
-#if !MUD_HAVE_ADS
-const char* const kNoAds = "the ad SDK is not built into this program yet";
-#endif
 
 GameObject* objectAt(const std::string& path, std::string& error) {
     GameObject* o = World::get().find(path);
@@ -92,9 +82,7 @@ std::string EngineDriverGame::click(const std::string& path) {
     if (!b) return "'" + path + "' has no Button";
     if (!b->isActiveAndEnabled()) return "button '" + path + "' is inactive";
     if (!b->interactable) return "button '" + path + "' is not interactable";
-#if MUD_HAVE_ADS
     if (AdSdk::takesPointer()) return "a full-screen ad is on show and takes the pointer";
-#endif
     b->click();
     return "";
 }
@@ -219,14 +207,12 @@ std::string EngineDriverGame::setState(const std::string& field, const Arg& valu
 
 DriverGame::Clock EngineDriverGame::clock() {
     Clock c{Time::timeScale(), Time::time(), Time::frameCount(), false};
-#if MUD_HAVE_AUDIO
     c.audioPaused = AudioListener::pause();
-#endif
     return c;
 }
 
-std::string EngineDriverGame::prefs(bool fromDisk, std::vector<Pref>& out) {
-#if MUD_HAVE_PREFS
+std::vector<DriverGame::Pref> EngineDriverGame::prefs(bool fromDisk) {
+    std::vector<Pref> out;
     for (const Prefs::Entry& e : fromDisk ? Prefs::diskEntries() : Prefs::entries()) {
         Pref p;
         p.key = e.key;
@@ -236,16 +222,10 @@ std::string EngineDriverGame::prefs(bool fromDisk, std::vector<Pref>& out) {
         p.stringValue = e.stringValue;
         out.push_back(std::move(p));
     }
-    return "";
-#else
-    (void)fromDisk;
-    (void)out;
-    return "the preferences store is not built into this program yet";
-#endif
+    return out;
 }
 
-std::string EngineDriverGame::setPref(const Pref& value) {
-#if MUD_HAVE_PREFS
+void EngineDriverGame::setPref(const Pref& value) {
     switch (value.type) {
         case Pref::Type::Int:
             Prefs::setInt(value.key, static_cast<int>(value.intValue));
@@ -257,11 +237,6 @@ std::string EngineDriverGame::setPref(const Pref& value) {
             Prefs::setString(value.key, value.stringValue);
             break;
     }
-    return "";
-#else
-    (void)value;
-    return "the preferences store is not built into this program yet";
-#endif
 }
 
 std::vector<std::string> EngineDriverGame::log(size_t since, size_t& next) {
@@ -277,37 +252,23 @@ std::vector<std::string> EngineDriverGame::log(size_t since, size_t& next) {
     return out;
 }
 
-std::string EngineDriverGame::ads(size_t since, std::vector<AdRequest>& out, size_t& next) {
-#if MUD_HAVE_ADS
+std::vector<DriverGame::AdRequest> EngineDriverGame::ads(size_t since, size_t& next) {
     const auto& log = AdSdk::requests();
+    std::vector<AdRequest> out;
     for (size_t i = since; i < log.size(); ++i) {
         const mud::AdRequest& r = log[i];
         out.push_back({std::string(adOpName(r.op)), r.placement, r.handle, r.frame,
                        std::string(adOutcomeName(r.outcome))});
     }
     next = log.size();
-    return "";
-#else
-    (void)since;
-    (void)out;
-    next = 0;
-    return kNoAds;
-#endif
+    return out;
 }
 
-std::string EngineDriverGame::adReady(int placement, bool ready) {
-#if MUD_HAVE_ADS
+void EngineDriverGame::adReady(int placement, bool ready) {
     AdSdk::setRewardedReady(placement, ready);
-    return "";
-#else
-    (void)placement;
-    (void)ready;
-    return kNoAds;
-#endif
 }
 
 std::string EngineDriverGame::adFinish(bool completed) {
-#if MUD_HAVE_ADS
     const AdSdk::FullScreenAd* ad = AdSdk::fullScreenAd();
     if (!ad || ad->kind != AdKind::Rewarded) return "no rewarded video is on show";
     if (completed) {
@@ -316,10 +277,6 @@ std::string EngineDriverGame::adFinish(bool completed) {
         AdSdk::abandonVideo();
     }
     return "";
-#else
-    (void)completed;
-    return kNoAds;
-#endif
 }
 
 std::vector<std::string> EngineDriverGame::urls() {

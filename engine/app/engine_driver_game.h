@@ -36,12 +36,12 @@ public:
     std::string setState(const std::string& field, const Arg& value) override;
     Clock clock() override;
 
-    std::string prefs(bool fromDisk, std::vector<Pref>& out) override;
-    std::string setPref(const Pref& value) override;
+    std::vector<Pref> prefs(bool fromDisk) override;
+    void setPref(const Pref& value) override;
 
     std::vector<std::string> log(size_t since, size_t& next) override;
-    std::string ads(size_t since, std::vector<AdRequest>& out, size_t& next) override;
-    std::string adReady(int placement, bool ready) override;
+    std::vector<AdRequest> ads(size_t since, size_t& next) override;
+    void adReady(int placement, bool ready) override;
     std::string adFinish(bool completed) override;
     std::vector<std::string> urls() override;
 

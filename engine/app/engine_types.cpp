@@ -1,3 +1,5 @@
+#include "engine/ads/ad_sdk.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
 
@@ -8,6 +10,8 @@ void registerEngineTypes() {
     if (done) return;
     done = true;
     registerUITypes();
+    registerAdTypes();
+    registerAudioTypes();
 }
 
 }  // namespace mud

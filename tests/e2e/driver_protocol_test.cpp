@@ -283,8 +283,7 @@ TEST_F(Driver, LogAndUrlsReportWhatTheGameDid) {
 }
 
 TEST_F(Driver, PrefsAreWrittenInMemoryAndReachTheDiskOnQuit) {
-    json a = ask({{"cmd", "setPref"}, {"key", "coins"}, {"float", 2.5}});
-    if (notBuilt(a)) GTEST_SKIP() << "the preferences store has not landed in this build";
+    ok({{"cmd", "setPref"}, {"key", "coins"}, {"float", 2.5}});
     ok({{"cmd", "setPref"}, {"key", "level"}, {"int", 3}});
     ok({{"cmd", "setPref"}, {"key", "name"}, {"string", "Mud"}});
     json values = ok({{"cmd", "prefs"}})["values"];
@@ -318,8 +317,7 @@ TEST_F(Driver, PrefsAreWrittenInMemoryAndReachTheDiskOnQuit) {
 
 TEST_F(Driver, RewardedVideosAreMadeReadyAndFinishedThroughTheAdCommands) {
     frames(1);  // the probe subscribes to the completion event in its start
-    json a = ask({{"cmd", "ads"}});
-    if (notBuilt(a)) GTEST_SKIP() << "the ad SDK has not landed in this build";
+    json a = ok({{"cmd", "ads"}});
     EXPECT_EQ(a["requests"], json::array());
     EXPECT_EQ(a["next"], 0);
 

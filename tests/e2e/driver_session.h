@@ -55,11 +55,6 @@ protected:
         EXPECT_EQ(a.value("ok", true), false) << line.substr(0, 200) << " -> " << a.dump();
         return a.value("error", "");
     }
-    // A module that has not landed in this build answers so; its tests skip.
-    static bool notBuilt(const json& answer) {
-        return answer.value("error", "").find("not built into this program") != std::string::npos;
-    }
-
     json probe(const std::string& field, const std::string& path = "Probe") {
         return ok({{"cmd", "get"},
                    {"path", path},
