@@ -2,7 +2,9 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/vehicle_types.h"
 
 namespace mud {
 
@@ -13,6 +15,8 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
     registerAnimTypes();
 }
 
