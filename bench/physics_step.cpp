@@ -32,16 +32,11 @@ constexpr float kSteer = 0.3f;  // keeps the car on a circle inside the field
 
 using Clock = std::chrono::steady_clock;
 
-struct Layout {
-    mud::BulletReferenceWorld::Spec spec;
-};
-
 // Our scene, built in code; returns the layout for the reference world to copy.
-Layout buildOurs(mud::CarController*& car) {
+mud::BulletReferenceWorld::Layout buildOurs(mud::CarController*& car) {
     mud::World& w = mud::World::get();
     w.reset();
-    Layout out;
-    auto& spec = out.spec;
+    mud::BulletReferenceWorld::Layout out;
 
     mud::GameObject* ground = w.createObject("Terrain");
     auto& terrain = ground->addComponent<mud::TerrainCollider>();
@@ -53,9 +48,9 @@ Layout buildOurs(mud::CarController*& car) {
         }
     }
     terrain.setHeights(kSide, kSide, heights);
-    spec.width = spec.depth = kExtent;
-    spec.columns = spec.rows = kSide;
-    spec.heights = terrain.samples();
+    out.width = out.depth = kExtent;
+    out.columns = out.rows = kSide;
+    out.heights = terrain.samples();
 
     auto groundAt = [&](float x, float z) { return terrain.heightAt(x, z); };
     for (int i = 0; i < kStatics; ++i) {
@@ -64,7 +59,7 @@ Layout buildOurs(mud::CarController*& car) {
         mud::GameObject* o = w.createObject("Rock");
         o->transform().setPosition(p);
         o->addComponent<mud::BoxCollider>();
-        spec.statics.push_back(p);
+        out.statics.push_back(p);
     }
     for (int i = 0; i < kDynamics; ++i) {
         float x = 150 + float(i % 10) * 6, z = 300 + float(i / 10) * 6;
@@ -73,12 +68,12 @@ Layout buildOurs(mud::CarController*& car) {
         o->transform().setPosition(p);
         o->addComponent<mud::Rigidbody>().mass = 20;
         o->addComponent<mud::BoxCollider>();
-        spec.dynamics.push_back(p);
+        out.dynamics.push_back(p);
     }
-    spec.dynamicMass = 20;
+    out.dynamicMass = 20;
 
     mud::Vec3 start{256, groundAt(256, 200) + 0.9f, 200};
-    spec.carStart = start;
+    out.carStart = start;
     mud::GameObject* c = w.createObject("Car");
     c->transform().setPosition(start);
     c->addComponent<mud::Rigidbody>().mass = 1200;
@@ -104,8 +99,8 @@ double median(std::vector<double> v) {
 int main() {
     mud::registerEngineTypes();
     mud::CarController* car = nullptr;
-    Layout layout = buildOurs(car);
-    mud::BulletReferenceWorld bare(layout.spec);
+    mud::BulletReferenceWorld::Layout layout = buildOurs(car);
+    mud::BulletReferenceWorld bare(layout);
     mud::World::get().frame(kDt);  // builds our world's shapes, as Bullet's was built above
     bare.step(kDt, kEngineForce, kSteer * car->maxSteerAngle);
 

@@ -40,7 +40,7 @@ struct BulletReferenceWorld::Impl {
     }
 };
 
-BulletReferenceWorld::BulletReferenceWorld(const Spec& spec) : impl_(std::make_unique<Impl>()) {
+BulletReferenceWorld::BulletReferenceWorld(const Layout& layout) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.world.setGravity(btVector3(0, -9.81f, 0));
 
@@ -53,28 +53,28 @@ BulletReferenceWorld::BulletReferenceWorld(const Spec& spec) : impl_(std::make_u
         m.statics.push_back(std::move(body));
     };
 
-    m.heights = spec.heights;
+    m.heights = layout.heights;
     auto [lo, hi] = std::minmax_element(m.heights.begin(), m.heights.end());
-    m.terrain = std::make_unique<btHeightfieldTerrainShape>(spec.columns, spec.rows,
+    m.terrain = std::make_unique<btHeightfieldTerrainShape>(layout.columns, layout.rows,
                                                             m.heights.data(), *lo, *hi, 1, false);
-    m.terrain->setLocalScaling(
-        btVector3(spec.width / float(spec.columns - 1), 1, spec.depth / float(spec.rows - 1)));
+    m.terrain->setLocalScaling(btVector3(layout.width / float(layout.columns - 1), 1,
+                                         layout.depth / float(layout.rows - 1)));
     m.terrain->buildAccelerator();
     addStatic(m.terrain.get(),
               btTransform(btQuaternion::getIdentity(),
-                          btVector3(spec.width / 2, (*lo + *hi) / 2, spec.depth / 2)));
+                          btVector3(layout.width / 2, (*lo + *hi) / 2, layout.depth / 2)));
 
-    m.staticBox = std::make_unique<btBoxShape>(toBt(spec.staticSize * 0.5f));
-    for (Vec3 p : spec.statics) {
+    m.staticBox = std::make_unique<btBoxShape>(toBt(layout.staticSize * 0.5f));
+    for (Vec3 p : layout.statics) {
         addStatic(m.staticBox.get(), btTransform(btQuaternion::getIdentity(), toBt(p)));
     }
 
-    m.dynamicBox = std::make_unique<btBoxShape>(toBt(spec.dynamicSize * 0.5f));
+    m.dynamicBox = std::make_unique<btBoxShape>(toBt(layout.dynamicSize * 0.5f));
     btVector3 inertia;
-    m.dynamicBox->calculateLocalInertia(spec.dynamicMass, inertia);
-    for (Vec3 p : spec.dynamics) {
+    m.dynamicBox->calculateLocalInertia(layout.dynamicMass, inertia);
+    for (Vec3 p : layout.dynamics) {
         auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
-            spec.dynamicMass, nullptr, m.dynamicBox.get(), inertia));
+            layout.dynamicMass, nullptr, m.dynamicBox.get(), inertia));
         body->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(p)));
         m.world.addRigidBody(body.get());
         m.bodies.push_back(std::move(body));
@@ -85,11 +85,11 @@ BulletReferenceWorld::BulletReferenceWorld(const Spec& spec) : impl_(std::make_u
     m.chassisShape = std::make_unique<btCompoundShape>();
     m.chassisShape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.6f, 0)),
                                   m.chassisBox.get());
-    m.chassisShape->calculateLocalInertia(spec.carMass, inertia);
+    m.chassisShape->calculateLocalInertia(layout.carMass, inertia);
     m.chassis = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
-        spec.carMass, nullptr, m.chassisShape.get(), inertia));
+        layout.carMass, nullptr, m.chassisShape.get(), inertia));
     m.chassis->setWorldTransform(
-        btTransform(btQuaternion::getIdentity(), toBt(spec.carStart - Vec3{0, 0.3f, 0})));
+        btTransform(btQuaternion::getIdentity(), toBt(layout.carStart - Vec3{0, 0.3f, 0})));
     m.chassis->setActivationState(DISABLE_DEACTIVATION);
     m.world.addRigidBody(m.chassis.get());
     m.raycaster = std::make_unique<btDefaultVehicleRaycaster>(&m.world);

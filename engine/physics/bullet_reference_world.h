@@ -12,7 +12,7 @@ namespace mud {
 // directly, with none of our components in between.
 class BulletReferenceWorld {
 public:
-    struct Spec {
+    struct Layout {
         float width = 0, depth = 0;  // height field from the origin along +x and +z
         int columns = 0, rows = 0;
         std::vector<float> heights;  // rows x columns
@@ -25,7 +25,7 @@ public:
         float carMass = 1200;
     };
 
-    explicit BulletReferenceWorld(const Spec& spec);
+    explicit BulletReferenceWorld(const Layout& layout);
     ~BulletReferenceWorld();
     BulletReferenceWorld(const BulletReferenceWorld&) = delete;
     BulletReferenceWorld& operator=(const BulletReferenceWorld&) = delete;
