@@ -2,6 +2,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 
 namespace mud {
@@ -13,6 +14,7 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerRenderTypes();
     registerAnimTypes();
 }
 
