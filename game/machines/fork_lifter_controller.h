@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
+#include "game/gameplay/game_play_manager.h"
 #include "game/machines/unset_log.h"
 
 namespace mud::game {
@@ -14,8 +15,8 @@ public:
     static void describe(Schema<ForkLifterController>& s);
 
     Ref<Slider> forkSlider;
-    float liftValue = 0;  // degrees per frame, a copy of the slider's value
-    Ref<GameObject> gpm;  // the gameplay controller; not used here
+    float liftValue = 0;       // degrees per frame, a copy of the slider's value
+    Ref<GamePlayManager> gpm;  // the gameplay controller; not used here
 
     // Bound to the slider's value-changed, press and release events in the scene.
     void liftMove();

@@ -5,12 +5,14 @@
 #include "game/machines/crane_animations.h"
 #include "game/machines/direction_arrow_anim.h"
 #include "game/machines/fork_lifter_controller.h"
+#include "game/machines/my_particle_system.h"
 #include "game/machines/siren_script.h"
 
 namespace mud::game {
 
 void registerMachinesTypes() {
     auto& r = Registry::get();
+    r.add<MyParticleSystem>("MyParticleSystem");
     r.add<CraneAnimations>("CraneAnimations");
     r.add<ForkLifterController>("ForkLifterController");
     r.add<AnimationSet>("AnimationSet");

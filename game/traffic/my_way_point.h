@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "game/gameplay/game_play_manager.h"
 #include "game/machines/unset_log.h"
 
 namespace mud::game {
@@ -21,7 +22,7 @@ public:
     bool rand = false;
     bool reverse = false;
     bool go = true;
-    Ref<GameObject> gpm;  // the gameplay controller; not used here
+    Ref<GamePlayManager> gpm;  // the gameplay controller; not used here
 
     // One step towards the current waypoint.
     void Move();
