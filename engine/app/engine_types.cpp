@@ -3,7 +3,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
-#include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_types.h"
 
@@ -18,7 +17,6 @@ void registerEngineTypes() {
     registerAudioTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
-    registerRenderTypes();
     registerAnimTypes();
 }
 
