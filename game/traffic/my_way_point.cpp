@@ -1,23 +1,13 @@
 #include "game/traffic/my_way_point.h"
 
-#include <random>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
-
-namespace {
-
-// One generator for every walker, seeded the same each run, so headless runs repeat.
-std::mt19937& walkerRandom() {
-    static std::mt19937 generator(20240611u);
-    return generator;
-}
-
-}  // namespace
 
 void MyWayPoint::describe(Schema<MyWayPoint>& s) {
     s.field("path", &MyWayPoint::path);
@@ -63,8 +53,8 @@ void MyWayPoint::update() {
 
 void MyWayPoint::nextWaypoint(int children) {
     if (rand) {
-        const int range = static_cast<int>(waypoints.size());
-        num = range > 0 ? std::uniform_int_distribution<int>(0, range - 1)(walkerRandom()) : 0;
+        // An empty range gives 0: the first waypoint.
+        num = Random::range(0, static_cast<int>(waypoints.size()));
     } else if (reverse) {
         if (num == 0) num = children;
         num = num - 1;
