@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_types.h"
 
@@ -15,6 +16,7 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerRenderTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
     registerAnimTypes();
