@@ -75,7 +75,7 @@ public:
         float elapsedSeconds = 0;
         float durationSeconds = 0;
         float closeDelaySeconds = 0;
-        bool closeVisible() const { return elapsedSeconds >= closeDelaySeconds; }
+        bool closeVisible() const;
         float secondsLeft() const;
     };
     struct ShownBanner {

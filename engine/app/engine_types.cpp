@@ -1,3 +1,4 @@
+#include "engine/ads/ad_sdk.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
 
@@ -8,6 +9,7 @@ void registerEngineTypes() {
     if (done) return;
     done = true;
     registerUITypes();
+    registerAdTypes();
 }
 
 }  // namespace mud

@@ -2,7 +2,8 @@
 
 namespace mud::game {
 
-void registerAdsTypes() {
-}
+// VaroAdHandler is a static facade, not a component; the native-ad view the ad moments use is
+// the engine's NativeAdView, registered with the engine types.
+void registerAdsTypes() {}
 
 }  // namespace mud::game

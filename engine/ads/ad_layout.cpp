@@ -1,0 +1,43 @@
+#include "engine/ads/ad_layout.h"
+
+#include <algorithm>
+
+namespace mud::adlayout {
+namespace {
+// Banner sizes are density-independent; a landscape phone is about 360 of them tall.
+float dpScale(Vec2 screen) {
+    return std::max(screen.y / 360.0f, 0.5f);
+}
+}  // namespace
+
+Rect bannerRect(const BannerHandle& banner, Vec2 screen) {
+    const float k = dpScale(screen);
+    Vec2 size{320 * k, 50 * k};
+    if (banner.size == BannerSize::Large) size.y = 100 * k;
+    if (banner.size == BannerSize::Adaptive) size.x = screen.x;
+    size.x = std::min(size.x, screen.x);
+    const float y = banner.position == BannerPosition::Top ? 0 : screen.y - size.y;
+    return {(screen.x - size.x) / 2, y, size.x, size.y};
+}
+
+Rect fullScreenRect(Vec2 screen) {
+    return {0, 0, screen.x, screen.y};
+}
+
+Rect closeButtonRect(Vec2 screen) {
+    const float side = std::max(screen.y * 0.08f, 24.0f);
+    const float margin = side * 0.4f;
+    return {screen.x - side - margin, margin, side, side};
+}
+
+Rect actionButtonRect(const Rect& card) {
+    const float h = std::min(card.h * 0.22f, 80.0f);
+    const float w = std::min(card.w * 0.5f, h * 5);
+    return {card.x + (card.w - w) / 2, card.y + card.h - h * 1.5f, w, h};
+}
+
+float titleSize(const Rect& card) {
+    return std::clamp(card.h * 0.12f, 12.0f, 64.0f);
+}
+
+}  // namespace mud::adlayout

@@ -1,0 +1,105 @@
+#include "engine/ads/ad_overlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/ads/ad_layout.h"
+#include "engine/ads/ad_sdk.h"
+#include "engine/ads/native_ad_view.h"
+#include "engine/core/input.h"
+#include "engine/core/world.h"
+#include "engine/render/draw2d.h"
+
+namespace mud {
+namespace {
+
+Vec2 screenSize() {
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+// Every house ad says it is one.
+void badge(const Rect& card, const AdCreative& c) {
+    const float size = std::clamp(card.h * 0.12f, 10.0f, 22.0f);
+    const Rect r{card.x + size * 0.3f, card.y + size * 0.3f, size * 1.8f, size * 1.1f};
+    draw2d::fillRect(r, c.accent, size * 0.2f);
+    draw2d::textCentered(r, "Ad", size * 0.8f, c.background);
+}
+
+void actionButton(const Rect& r, const AdCreative& c) {
+    if (c.action.empty()) return;
+    draw2d::fillRect(r, c.accent, r.h * 0.5f);
+    draw2d::textCentered(r, c.action, r.h * 0.5f, c.background);
+}
+
+// A card: title, body and call to action stacked inside `r`.
+void card(const Rect& r, const AdCreative& c) {
+    draw2d::fillRect(r, c.background, std::min(r.h, r.w) * 0.04f);
+    const float title = adlayout::titleSize(r);
+    const Rect titleRect{r.x, r.y + r.h * 0.18f, r.w, title * 1.3f};
+    draw2d::textCentered(titleRect, c.title, title, c.text);
+    const Rect bodyRect{r.x, titleRect.y + titleRect.h, r.w, title};
+    draw2d::textCentered(bodyRect, c.body, title * 0.6f, c.text * 0.85f);
+    actionButton(adlayout::actionButtonRect(r), c);
+    badge(r, c);
+}
+
+void banner(const AdSdk::ShownBanner& b) {
+    const Rect r = adlayout::bannerRect(b.handle, screenSize());
+    const AdCreative& c = b.creative;
+    draw2d::fillRect(r, c.background);
+    const float size = r.h * 0.34f;
+    const float textLeft = r.x + r.h * 0.9f;
+    draw2d::text({textLeft, r.y + r.h * 0.12f}, c.title, size, c.text);
+    draw2d::text({textLeft, r.y + r.h * 0.55f}, c.body, size * 0.75f, c.text * 0.85f);
+    if (!c.action.empty()) {
+        const float w = std::min(r.w * 0.28f, r.h * 2.4f);
+        actionButton({r.x + r.w - w - r.h * 0.15f, r.y + r.h * 0.2f, w, r.h * 0.6f}, c);
+    }
+    badge(r, c);
+}
+
+void closeButton(const AdCreative& c) {
+    const Rect r = adlayout::closeButtonRect(screenSize());
+    const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    draw2d::fillCircle(centre, r.w / 2, Color{0, 0, 0, 0.6f});
+    const float arm = r.w * 0.22f;
+    draw2d::line(centre + Vec2{-arm, -arm}, centre + Vec2{arm, arm}, c.text, r.w * 0.08f);
+    draw2d::line(centre + Vec2{-arm, arm}, centre + Vec2{arm, -arm}, c.text, r.w * 0.08f);
+}
+
+void fullScreen(const AdSdk::FullScreenAd& ad) {
+    const Vec2 screen = screenSize();
+    const AdCreative& c = ad.creative;
+    draw2d::fillRect(adlayout::fullScreenRect(screen), c.background);
+    card({screen.x * 0.15f, screen.y * 0.15f, screen.x * 0.7f, screen.y * 0.7f}, c);
+    const float size = std::max(screen.y * 0.035f, 12.0f);
+    const int seconds = static_cast<int>(std::ceil(ad.secondsLeft()));
+    if (ad.kind == AdKind::Rewarded) {
+        // The countdown is the point of a rewarded video: the player sees what is left.
+        const Rect bar{0, screen.y - size * 0.4f, screen.x, size * 0.4f};
+        const float done = ad.durationSeconds > 0 ? ad.elapsedSeconds / ad.durationSeconds : 1;
+        draw2d::fillRect(bar, c.text * 0.25f);
+        draw2d::fillRect({bar.x, bar.y, bar.w * std::min(done, 1.0f), bar.h}, c.accent);
+        draw2d::text({size, size}, "Reward in " + std::to_string(seconds) + " s", size, c.text);
+    }
+    if (ad.closeVisible()) {
+        closeButton(c);
+    } else {
+        const Rect r = adlayout::closeButtonRect(screen);
+        const int wait = static_cast<int>(std::ceil(ad.closeDelaySeconds - ad.elapsedSeconds));
+        draw2d::textCentered(r, std::to_string(wait), r.h * 0.5f, c.text * 0.7f);
+    }
+}
+
+}  // namespace
+
+void drawAdOverlay() {
+    for (NativeAdView* view : World::get().findObjectsOfType<NativeAdView>()) {
+        if (view->enabled() && view->hasAd())
+            card(screenRectOf(view->gameObject()), *view->creative());
+    }
+    for (const AdSdk::ShownBanner& b : AdSdk::banners()) banner(b);
+    if (const AdSdk::FullScreenAd* ad = AdSdk::fullScreenAd()) fullScreen(*ad);
+}
+
+}  // namespace mud
