@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/input.h"
+
 namespace mud::adlayout {
 namespace {
 // Banner sizes are density-independent; a landscape phone is about 360 of them tall.
@@ -9,6 +11,10 @@ float dpScale(Vec2 screen) {
     return std::max(screen.y / 360.0f, 0.5f);
 }
 }  // namespace
+
+Vec2 screenSize() {
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
 
 Rect bannerRect(const BannerHandle& banner, Vec2 screen) {
     const float k = dpScale(screen);

@@ -7,6 +7,7 @@
 // share these, so a click lands where the button is drawn, with or without a window.
 namespace mud::adlayout {
 
+Vec2 screenSize();  // the screen now, in pixels
 Rect bannerRect(const BannerHandle& banner, Vec2 screen);
 Rect fullScreenRect(Vec2 screen);
 Rect closeButtonRect(Vec2 screen);

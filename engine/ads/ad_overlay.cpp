@@ -1,21 +1,17 @@
 #include "engine/ads/ad_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/ads/ad_layout.h"
 #include "engine/ads/ad_sdk.h"
 #include "engine/ads/native_ad_view.h"
-#include "engine/core/input.h"
 #include "engine/core/world.h"
 #include "engine/render/draw2d.h"
 
 namespace mud {
 namespace {
-
-Vec2 screenSize() {
-    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-}
 
 // Every house ad says it is one.
 void badge(const Rect& card, const AdCreative& c) {
@@ -44,7 +40,7 @@ void card(const Rect& r, const AdCreative& c) {
 }
 
 void banner(const AdSdk::ShownBanner& b) {
-    const Rect r = adlayout::bannerRect(b.handle, screenSize());
+    const Rect r = adlayout::bannerRect(b.handle, adlayout::screenSize());
     const AdCreative& c = b.creative;
     draw2d::fillRect(r, c.background);
     const float size = r.h * 0.34f;
@@ -59,7 +55,7 @@ void banner(const AdSdk::ShownBanner& b) {
 }
 
 void closeButton(const AdCreative& c) {
-    const Rect r = adlayout::closeButtonRect(screenSize());
+    const Rect r = adlayout::closeButtonRect(adlayout::screenSize());
     const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
     draw2d::fillCircle(centre, r.w / 2, Color{0, 0, 0, 0.6f});
     const float arm = r.w * 0.22f;
@@ -68,7 +64,7 @@ void closeButton(const AdCreative& c) {
 }
 
 void fullScreen(const AdSdk::FullScreenAd& ad) {
-    const Vec2 screen = screenSize();
+    const Vec2 screen = adlayout::screenSize();
     const AdCreative& c = ad.creative;
     draw2d::fillRect(adlayout::fullScreenRect(screen), c.background);
     card({screen.x * 0.15f, screen.y * 0.15f, screen.x * 0.7f, screen.y * 0.7f}, c);

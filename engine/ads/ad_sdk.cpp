@@ -18,6 +18,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/draw2d.h"
+#include "engine/ui/widgets.h"
 
 namespace mud {
 namespace {
@@ -56,9 +57,8 @@ SdkState& sdk() {
     return s;
 }
 
-AdOutcome record(AdOp op, int placement, int handle, AdOutcome outcome) {
+void record(AdOp op, int placement, int handle, AdOutcome outcome) {
     sdk().log.push_back({op, placement, handle, Time::frameCount(), outcome});
-    return outcome;
 }
 
 // The checks every placement request shares, in order: initialised, then configured for
@@ -91,7 +91,7 @@ bool fills(int index, const AdPlacement& p) {
 }
 
 AdCreative nextCreative(int index, const AdPlacement& p) {
-    if (p.creatives.empty()) return AdCreative{"Mudlark", "Drive it like you stole it.", "Play"};
+    if (p.creatives.empty()) return AdCreative{"Mudlark", "Offroad and city driving.", "Play"};
     size_t& next = sdk().nextCreative[index];
     const AdCreative& c = p.creatives[next % p.creatives.size()];
     ++next;
@@ -100,10 +100,6 @@ AdCreative nextCreative(int index, const AdPlacement& p) {
 
 // Real time adds up frame by frame in floats: a deadline counts as reached within this margin.
 constexpr float kTimeSlack = 1e-4f;
-
-Vec2 screenSize() {
-    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-}
 
 const TypeInfo* typeOf(const Component& c) {
     return Registry::get().find(std::type_index(typeid(c)));
@@ -115,18 +111,39 @@ const MethodInfo* completionMethod(const Component& c, std::string_view method) 
     return m && m->arg == ArgKind::None ? m : nullptr;
 }
 
+AdSdk::FullScreenAd makeFullScreen(AdKind kind, int index, const AdPlacement& p) {
+    AdSdk::FullScreenAd ad;
+    ad.kind = kind;
+    ad.placement = index;
+    ad.creative = nextCreative(index, p);
+    ad.durationSeconds = p.durationSeconds;
+    ad.closeDelaySeconds = p.closeDelaySeconds;
+    return ad;
+}
+
+// A full-screen ad takes the pointer from the UI for as long as it is on screen.
+void takeScreen(AdSdk::FullScreenAd ad) {
+    sdk().fullScreen = std::move(ad);
+    UISystem::get().setPointerCaptured(true);
+}
+
+void releaseScreen() {
+    sdk().fullScreen.reset();
+    UISystem::get().setPointerCaptured(false);
+}
+
 void closeFullScreen() {
     SdkState& s = sdk();
-    if (s.fullScreen && s.fullScreen->kind == AdKind::Rewarded) {
+    if (!s.fullScreen) return;
+    if (s.fullScreen->kind == AdKind::Rewarded) {
         Log::info("Ads: rewarded video closed early, no reward");
     }
-    s.fullScreen.reset();
+    releaseScreen();
 }
 
 void finishRewarded() {
-    SdkState& s = sdk();
-    s.fullScreen.reset();
-    ++s.pendingCompletions;
+    releaseScreen();
+    ++sdk().pendingCompletions;
 }
 
 void advanceTimers(float dt) {
@@ -142,7 +159,7 @@ void advanceTimers(float dt) {
     if (s.fullScreen->kind == AdKind::Rewarded) {
         finishRewarded();
     } else {
-        s.fullScreen.reset();
+        releaseScreen();
     }
 }
 
@@ -150,7 +167,8 @@ void advanceTimers(float dt) {
 void handlePointer() {
     SdkState& s = sdk();
     if (!s.fullScreen || !s.fullScreen->closeVisible() || !Input::getMouseButtonUp(0)) return;
-    if (adlayout::closeButtonRect(screenSize()).contains(Input::mousePosition())) closeFullScreen();
+    if (adlayout::closeButtonRect(adlayout::screenSize()).contains(Input::mousePosition()))
+        closeFullScreen();
 }
 
 void pruneSubscribers() {
@@ -166,9 +184,10 @@ void deliverCompletions() {
         --s.pendingCompletions;
         ++s.delivered;
         s.delivering = true;
-        // Handlers subscribed while this runs wait for the next completion.
+        // Handlers subscribed while this runs wait for the next completion; one may also
+        // reset the SDK under us, hence the second bound.
         const size_t count = s.subscribers.size();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count && i < s.subscribers.size(); ++i) {
             if (s.subscribers[i].removed) continue;
             Component* c = s.subscribers[i].component.get();
             if (!c || c->isDestroyed()) continue;
@@ -288,9 +307,7 @@ void AdSdk::showInterstitial(int placement) {
         record(AdOp::ShowInterstitial, placement, 0, AdOutcome::NoFill);
         return;
     }
-    sdk().fullScreen =
-        FullScreenAd{AdKind::Interstitial, placement,           nextCreative(placement, *p), 0,
-                     p->durationSeconds,   p->closeDelaySeconds};
+    takeScreen(makeFullScreen(AdKind::Interstitial, placement, *p));
     record(AdOp::ShowInterstitial, placement, 0, AdOutcome::Served);
 }
 
@@ -337,9 +354,7 @@ void AdSdk::showRewardedVideo(int placement) {
         return;
     }
     sdk().rewarded[placement] = {};
-    sdk().fullScreen =
-        FullScreenAd{AdKind::Rewarded,   placement,           nextCreative(placement, *p), 0,
-                     p->durationSeconds, p->closeDelaySeconds};
+    takeScreen(makeFullScreen(AdKind::Rewarded, placement, *p));
     record(AdOp::ShowRewardedVideo, placement, 0, AdOutcome::Served);
 }
 

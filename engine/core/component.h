@@ -51,8 +51,10 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The base versions mark the component so the frame loop stops calling them: a type that
+    // does not override update, lateUpdate or onGUI costs nothing per frame.
+    virtual void update() { skipUpdate_ = true; }
+    virtual void lateUpdate() { skipLateUpdate_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider& /*other*/) {}
@@ -60,7 +62,7 @@ public:
     virtual void onParticleCollision(GameObject& /*other*/) {}
     virtual void onApplicationQuit() {}
     virtual void onAnimatorIK(int /*layer*/) {}
-    virtual void onGUI() {}
+    virtual void onGUI() { skipGUI_ = true; }
 
 private:
     friend class GameObject;
@@ -76,6 +78,9 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
+    bool skipUpdate_ = false;
+    bool skipLateUpdate_ = false;
+    bool skipGUI_ = false;
     unsigned long sequence_ = 0;  // creation order: scene file order at load
     Lifetime lifetime_;
 };

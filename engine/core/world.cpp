@@ -171,10 +171,31 @@ void World::liveChanged(Component& c) {
 void World::rebuildLive() {
     if (!liveDirty_) return;
     live_.clear();
+    updateList_.clear();
+    lateList_.clear();
+    guiList_.clear();
     for (Component* c : all_) {
-        if (c->live_) live_.push_back(c);
+        if (!c->live_) continue;
+        live_.push_back(c);
+        if (!c->skipUpdate_) updateList_.push_back(c);
+        if (!c->skipLateUpdate_) lateList_.push_back(c);
+        if (!c->skipGUI_) guiList_.push_back(c);
     }
     liveDirty_ = false;
+}
+
+// Calls one per-frame callback on a list fixed at the start of the pass. A component that
+// turns out not to override it leaves the list at the next rebuild.
+template <class Call, class Skip>
+void World::dispatch(std::vector<Component*>& list, Call call, Skip skipped) {
+    rebuildLive();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->live_ || !c->started_) continue;
+        call(c);
+        if (skipped(c)) liveDirty_ = true;
+    }
 }
 
 const std::vector<Component*>& World::liveComponents() {
@@ -203,30 +224,15 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-    rebuildLive();
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c->live_ && c->started_) c->update();
-    }
+    dispatch(updateList_, [](Component* c) { c->update(); }, [](Component* c) { return c->skipUpdate_; });
 }
 
 void World::runLateUpdates() {
-    rebuildLive();
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c->live_ && c->started_) c->lateUpdate();
-    }
+    dispatch(lateList_, [](Component* c) { c->lateUpdate(); }, [](Component* c) { return c->skipLateUpdate_; });
 }
 
 void World::runGUI() {
-    rebuildLive();
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c->live_ && c->started_) c->onGUI();
-    }
+    dispatch(guiList_, [](Component* c) { c->onGUI(); }, [](Component* c) { return c->skipGUI_; });
 }
 
 // ---- timed calls ----

@@ -91,12 +91,15 @@ private:
     void destroyNow(GameObject& o);
     void destroyNow(Component& c);
     void rebuildLive();
+    template <class Call, class Skip>
+    void dispatch(std::vector<Component*>& list, Call call, Skip skipped);
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     std::vector<EngineSystem*> systems_;
     std::vector<Component*> all_;  // creation order
     std::vector<Component*> live_;
+    std::vector<Component*> updateList_, lateList_, guiList_;
     bool liveDirty_ = true;
     std::vector<Component*> startQueue_;
     std::vector<std::unique_ptr<TimedCall>> timed_;

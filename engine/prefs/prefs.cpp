@@ -406,8 +406,9 @@ void Prefs::open(const std::string& dataDir) {
         s.reportCannotSave("no data directory");
         return;
     }
-    s.path = (fs::path(dataDir) / kFileName).string();
     std::error_code ec;
+    // Absolute, so that SQLite never reads the name as a "file:" URI.
+    s.path = (fs::absolute(dataDir, ec) / kFileName).string();
     fs::create_directories(dataDir, ec);
     if (ec) {
         s.reportCannotSave("cannot create " + dataDir + ": " + ec.message());

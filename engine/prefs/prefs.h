@@ -8,6 +8,11 @@ namespace mud {
 
 // The preferences store: ints, floats and strings by key, on SQLite in the data directory.
 // Reads name their default; save() makes every write so far durable in one transaction.
+//
+// Reads come from memory. A value of another type reads as the default, except that ints
+// read as floats and floats that hold a whole number in range read as ints. Floats are kept
+// exactly, infinities included; a NaN reads back as a NaN, so code that does arithmetic on a
+// stored float guards against it.
 class Prefs {
 public:
     struct Entry {
@@ -24,6 +29,7 @@ public:
     static void open(const std::string& dataDir);
     // No file at all: tests and tools.
     static void openInMemory();
+    // Drops writes that were not saved.
     static void close();
     static std::string defaultDataDir();  // $XDG_DATA_HOME/mudlark or ~/.local/share/mudlark
     static const std::string& path();     // "" when in memory
@@ -36,7 +42,8 @@ public:
     static void setString(std::string_view key, std::string_view value);
     static bool hasKey(std::string_view key);
     static void deleteKey(std::string_view key);
-    // True when every write so far is on disk.
+    // True when every write so far is on disk (always, for a store in memory). On false the
+    // values stay in memory, and later saves try again unless the file could not be opened.
     static bool save();
 
     static std::vector<Entry> entries();      // what is in memory

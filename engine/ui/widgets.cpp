@@ -154,7 +154,19 @@ GameObject* UISystem::hitTest(Vec2 point) const {
     return nullptr;
 }
 
+void UISystem::setPointerCaptured(bool captured) {
+    captured_ = captured;
+    pointerOverUI_ = captured;
+    if (!captured) return;
+    // What the pointer held when the overlay came up is let go, without a click.
+    if (Button* b = pressedButton_.get()) b->pressed_ = false;
+    if (Slider* s = heldSlider_.get()) s->pointerUp();
+    pressedButton_.reset();
+    heldSlider_.reset();
+}
+
 void UISystem::beginFrame() {
+    if (captured_) return;
     const Vec2 p = Input::mousePosition();
     GameObject* hit = nullptr;
     bool needHit = Input::getMouseButtonDown(0) || Input::getMouseButtonUp(0);

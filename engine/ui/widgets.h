@@ -113,8 +113,13 @@ public:
     std::vector<GameObject*> drawOrder() const;
     // True when the pointer is over an interactable widget (gameplay ignores such touches).
     bool pointerOverUI() const { return pointerOverUI_; }
+    // An overlay owns the pointer (a full-screen ad): while set, no widget is pressed, held or
+    // clicked, and pointerOverUI() reads true so gameplay leaves the pointer alone as well.
+    void setPointerCaptured(bool captured);
+    bool pointerCaptured() const { return captured_; }
 
 private:
+    bool captured_ = false;
     Ref<Button> pressedButton_;
     Ref<Slider> heldSlider_;
     bool pointerOverUI_ = false;

@@ -33,6 +33,7 @@ TEST_F(AdsConfigTest, ReadsPlacementsCreativesAndBannerDefaults) {
 // The shipped file serves the placement map the game's ad moments rely on.
 TEST_F(AdsConfigTest, ShippedFileConfiguresTheGamesNinePlacements) {
     AdSdk::reset();
+    SceneManager::setContentDir(MUD_CONTENT_DIR);
     AdSdk::initialize(true);  // the first initialise reads content/ads.json
     EXPECT_FALSE(Log::contains("Ads:")) << SceneManager::contentDir();
     const auto& p = AdSdk::config().placements;

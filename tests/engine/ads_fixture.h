@@ -83,6 +83,7 @@ protected:
         World::get().reset();
         Time::reset();
         Input::reset();
+        Screen::reset();
         AdSdk::reset();
         AdsProbe::calls().clear();
         Log::clear();

@@ -1,6 +1,7 @@
 #include "ads_fixture.h"
 #include "engine/ads/ad_layout.h"
 #include "engine/ads/native_ad_view.h"
+#include "engine/ui/widgets.h"
 
 namespace mud::test {
 namespace {
@@ -142,26 +143,51 @@ TEST_F(AdsSdkTest, OneFullScreenAdAtATime) {
     EXPECT_EQ(AdSdk::fullScreenAd()->kind, AdKind::Interstitial);
 }
 
-TEST_F(AdsSdkTest, PointerReleaseOnTheVisibleCloseButtonClosesTheAd) {
+// The ad owns the pointer while it shows: a screen-wide game button under it never hears a
+// click, not even the one that closes the ad; once it is gone the button works again.
+TEST_F(AdsSdkTest, FullScreenAdTakesThePointerAndClosesOnItsVisibleCloseButton) {
     AdSdk::initialize(true);
-    AdSdk::showInterstitial(kAlways);
+    AdsProbe& target = probe("button");
+    GameObject* canvas = World::get().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* under = World::get().createObject("Under", canvas);
+    auto& rect = under->addComponent<RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    under->addComponent<Image>();
+    under->addComponent<Button>().onClick.push_back(
+        Binding{Ref<GameObject>(&target.gameObject()), "AdsProbe", "onReward", {}});
+
     const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     const Rect close = adlayout::closeButtonRect(screen);
     const Vec2 onClose{close.x + close.w / 2, close.y + close.h / 2};
-    auto click = [](Vec2 at) {
+    auto press = [](Vec2 at) {
         Input::pointerEvent(at, 0);
         frames(1);
+    };
+    auto release = [](Vec2 at) {
         Input::pointerEvent(at, 1);
         frames(1);
     };
 
-    click(onClose);  // before the close button shows
+    press(onClose);  // held on the game button when the ad comes up
+    AdSdk::showInterstitial(kAlways);
+    release(onClose);  // the close button is not up yet
     ASSERT_NE(AdSdk::fullScreenAd(), nullptr);
     seconds(1);
-    click({screen.x / 2, screen.y / 2});  // the ad's body is not a close button
+    press({screen.x / 2, screen.y / 2});
+    release({screen.x / 2, screen.y / 2});  // the ad's body is not its close button
     ASSERT_NE(AdSdk::fullScreenAd(), nullptr);
-    click(onClose);
+    EXPECT_TRUE(UISystem::get().pointerOverUI()) << "gameplay leaves the pointer alone";
+    press(onClose);
+    release(onClose);
     EXPECT_EQ(AdSdk::fullScreenAd(), nullptr);
+    EXPECT_TRUE(AdsProbe::calls().empty());
+
+    press(onClose);
+    release(onClose);
+    EXPECT_EQ(AdsProbe::calls().size(), 1u);
 }
 
 TEST_F(AdsSdkTest, NativeAdFillsOnlyAnEnabledViewAndGoesWhenTheViewIsDisabled) {

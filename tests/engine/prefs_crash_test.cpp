@@ -113,7 +113,9 @@ std::string inconsistency(int counter) {
     }
     if (Prefs::getInt("twice") != 2 * counter) why << "twice=" << Prefs::getInt("twice") << " ";
     if (Prefs::getFloat("half") != static_cast<float>(counter) * 0.5f) why << "half ";
-    if (Prefs::getString("label") != "run " + std::to_string(counter)) why << "label ";
+    const std::string label = "run " + std::to_string(counter) +
+                              std::string(12000, static_cast<char>('a' + counter % 26));
+    if (Prefs::getString("label") != label) why << "label ";
     const bool wantSometimes = counter % 3 != 0;
     if (Prefs::hasKey("sometimes") != wantSometimes ||
         (wantSometimes && Prefs::getInt("sometimes") != counter)) {

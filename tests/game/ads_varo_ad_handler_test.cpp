@@ -2,6 +2,7 @@
 
 #include "engine/ads/ad_sdk.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "game/ads/varo_ad_handler.h"
@@ -19,8 +20,10 @@ protected:
         Time::reset();
         AdSdk::reset();
         H::cab = {};
-        H::initializeSDK(true);
+        SceneManager::setContentDir(MUD_CONTENT_DIR);
         Log::clear();
+        H::initializeSDK(true);
+        ASSERT_EQ(Log::count(), 0u) << Log::lines()[0].text;
     }
     void TearDown() override {
         AdSdk::reset();

@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
         mud::Prefs::setInt("counter", i);
         mud::Prefs::setInt("twice", 2 * i);
         mud::Prefs::setFloat("half", static_cast<float>(i) * 0.5f);
-        mud::Prefs::setString("label", "run " + std::to_string(i));
+        // Long enough to span several pages, so that a save is more than one write.
+        mud::Prefs::setString("label", "run " + std::to_string(i) +
+                                           std::string(12000, static_cast<char>('a' + i % 26)));
         if (i % 3 == 0) {
             mud::Prefs::deleteKey("sometimes");
         } else {
