@@ -1,4 +1,5 @@
 #include "engine/ads/ad_sdk.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
 
@@ -10,6 +11,7 @@ void registerEngineTypes() {
     done = true;
     registerUITypes();
     registerAdTypes();
+    registerAudioTypes();
 }
 
 }  // namespace mud
