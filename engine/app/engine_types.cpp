@@ -1,5 +1,6 @@
 #include "engine/ads/ad_sdk.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 
 namespace mud {
@@ -10,6 +11,7 @@ void registerEngineTypes() {
     done = true;
     registerUITypes();
     registerAdTypes();
+    registerRenderTypes();
 }
 
 }  // namespace mud

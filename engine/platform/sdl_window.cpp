@@ -16,7 +16,8 @@ constexpr float kStickDeadZone = 0.15f;
 constexpr int kDefaultFrameRate = 60;
 
 Key keyFromSdl(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) {
         return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
     }
@@ -25,42 +26,70 @@ Key keyFromSdl(SDL_Keycode k) {
     }
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_SPACE: return Key::Space;
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_LSHIFT: return Key::LeftShift;
-        case SDLK_RSHIFT: return Key::RightShift;
-        case SDLK_LCTRL: return Key::LeftControl;
-        case SDLK_RCTRL: return Key::RightControl;
-        case SDLK_LALT: return Key::LeftAlt;
-        case SDLK_RALT: return Key::RightAlt;
-        default: return Key::None;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
+        case SDLK_RCTRL:
+            return Key::RightControl;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        case SDLK_RALT:
+            return Key::RightAlt;
+        default:
+            return Key::None;
     }
 }
 
 // Pad buttons stand in for the keys the keyboard player would press.
 Key keyFromPadButton(Uint8 b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return Key::Space;
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::Space;
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK: return Key::Escape;
-        case SDL_CONTROLLER_BUTTON_X: return Key::F;
-        case SDL_CONTROLLER_BUTTON_Y: return Key::R;
-        case SDL_CONTROLLER_BUTTON_START: return Key::P;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Key::Q;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Key::E;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
-        default: return Key::None;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::Escape;
+        case SDL_CONTROLLER_BUTTON_X:
+            return Key::F;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return Key::R;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::P;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return Key::Q;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return Key::E;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::Right;
+        default:
+            return Key::None;
     }
 }
 
@@ -105,7 +134,9 @@ struct SdlWindow::Impl {
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: Application::quit(); break;
+            case SDL_QUIT:
+                Application::quit();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncSize();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::quit();
@@ -119,31 +150,45 @@ struct SdlWindow::Impl {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 Input::pointerEvent(pixel(e.button.x, e.button.y),
                                     e.type == SDL_MOUSEBUTTONDOWN ? 0 : 1);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Input::pointerEvent(pixel(e.motion.x, e.motion.y), 2);
-                Input::mouseMotion(Vec2(static_cast<float>(e.motion.xrel),
-                                        -static_cast<float>(e.motion.yrel)));
+                Input::mouseMotion(
+                    Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)));
                 break;
             case SDL_MOUSEWHEEL:
                 Input::scroll(e.wheel.preciseY);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
-            case SDL_FINGERMOTION: handleFinger(e.tfinger, e.type); break;
-            case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
+            case SDL_FINGERMOTION:
+                handleFinger(e.tfinger, e.type);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                SDL_GameControllerOpen(e.cdevice.which);
+                break;
             case SDL_CONTROLLERAXISMOTION: {
                 float v = axisValue(e.caxis.value);
                 switch (e.caxis.axis) {
-                    case SDL_CONTROLLER_AXIS_LEFTX: stickX = v; break;
-                    case SDL_CONTROLLER_AXIS_LEFTY: stickY = -v; break;
-                    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: throttle = std::max(v, 0.0f); break;
-                    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: brake = std::max(v, 0.0f); break;
-                    default: return;
+                    case SDL_CONTROLLER_AXIS_LEFTX:
+                        stickX = v;
+                        break;
+                    case SDL_CONTROLLER_AXIS_LEFTY:
+                        stickY = -v;
+                        break;
+                    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                        throttle = std::max(v, 0.0f);
+                        break;
+                    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                        brake = std::max(v, 0.0f);
+                        break;
+                    default:
+                        return;
                 }
                 writePadAxes();
                 break;
@@ -154,7 +199,8 @@ struct SdlWindow::Impl {
                     Input::keyEvent(k, e.type == SDL_CONTROLLERBUTTONDOWN);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -253,10 +299,18 @@ bool SdlWindow::open(const Options& options) {
     return true;
 }
 
-bool SdlWindow::isOpen() const { return impl_->window != nullptr; }
-int SdlWindow::drawableWidth() const { return impl_->width; }
-int SdlWindow::drawableHeight() const { return impl_->height; }
-bool SdlWindow::vsync() const { return impl_->vsync; }
+bool SdlWindow::isOpen() const {
+    return impl_->window != nullptr;
+}
+int SdlWindow::drawableWidth() const {
+    return impl_->width;
+}
+int SdlWindow::drawableHeight() const {
+    return impl_->height;
+}
+bool SdlWindow::vsync() const {
+    return impl_->vsync;
+}
 
 void SdlWindow::pollEvents() {
     if (!impl_->window) return;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-
 namespace mud {
 
 // The desktop window with its OpenGL 3.3 core context, and the platform events: keyboard,
