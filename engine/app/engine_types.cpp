@@ -1,4 +1,5 @@
 #include "engine/ads/ad_sdk.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
@@ -11,6 +12,7 @@ void registerEngineTypes() {
     done = true;
     registerUITypes();
     registerAdTypes();
+    registerAudioTypes();
     registerRenderTypes();
 }
 

@@ -10,6 +10,7 @@ namespace mud {
 // extension ("click", "engine_loop"). With no audio device, playback is tracked but silent.
 class AudioSource : public Component {
 public:
+    ~AudioSource() override;
     static void describe(Schema<AudioSource>& s);
     std::string clip;
     float volume = 1.0f;
@@ -18,11 +19,14 @@ public:
     bool playOnAwake = false;  // "play on load"
     bool mute = false;
 
+    // Starts the clip from the beginning, or resumes it after pause().
     void play();
     void stop();
     void pause();
+    // False while paused by pause(); the global pause keeps it true.
     bool isPlaying() const;
-    // Seconds into the clip (tracked on the game clock when no device exists).
+    // Seconds into the clip. With no device it follows the frame clock, unscaled: sound plays
+    // on while the game is frozen, as it would through a device.
     float playbackTime() const;
 
     void awake() override;
@@ -32,9 +36,8 @@ public:
     void update() override;
 
 private:
-    int voice_ = -1;
-    bool playing_ = false;
-    float position_ = 0;
+    int voice_ = -1;  // the mixer's voice, while playing or paused
+    bool paused_ = false;
 };
 
 // One global flag that silences every source; and the listener's master volume.

@@ -1,0 +1,36 @@
+#include "engine/audio/audio_clip.h"
+
+#include <SDL.h>
+
+namespace mud {
+
+std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path, std::string& error) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::vector<float> samples;
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq);
+    bool ok = stream && SDL_AudioStreamPut(stream, data, static_cast<int>(bytes)) == 0 &&
+              SDL_AudioStreamFlush(stream) == 0;
+    if (ok) {
+        samples.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
+        const int want = static_cast<int>(samples.size() * sizeof(float));
+        ok = SDL_AudioStreamGet(stream, samples.data(), want) == want;
+    }
+    if (!ok) error = SDL_GetError();
+    if (stream) SDL_FreeAudioStream(stream);
+    SDL_FreeWAV(data);
+    if (!ok) return nullptr;
+    if (samples.empty()) {
+        error = "no samples";
+        return nullptr;
+    }
+    return std::make_shared<const AudioClip>(spec.freq, std::move(samples));
+}
+
+}  // namespace mud

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer.h"
+
+namespace mud {
+
+// The process's one mixer, its output device and the clip cache. Headless runs never open a
+// device: sources then move their voices on with the frame clock, and nothing is heard.
+class AudioEngine {
+public:
+    static AudioEngine& get();
+
+    // Windowed runs: opens the default output and mixes into it on SDL's audio thread. With
+    // no usable device it logs one line, returns false and playback stays tracked only.
+    bool openDevice();
+    void closeDevice();
+    bool deviceOpen() const { return device_ != 0; }
+
+    Mixer& mixer() { return mixer_; }
+
+    // content/audio/NAME.wav, loaded once. nullptr when it cannot be read; each name that
+    // fails is logged once.
+    std::shared_ptr<const AudioClip> clip(std::string_view name);
+
+    // Tests: stops every voice, forgets loaded clips and reported names, lifts the pause and
+    // sets the master volume back to 1.
+    void reset();
+
+private:
+    AudioEngine() = default;
+
+    Mixer mixer_;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;  // by path
+    std::set<std::string, std::less<>> badNames_;
+    unsigned device_ = 0;
+};
+
+}  // namespace mud

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
+#include "engine/math/vec.h"
+
+namespace mud {
+
+// A simulated spray of particles in world space, emitted from a cone along the object's
+// forward axis. With `collision` on, each particle step is a ray cast against solid
+// colliders; a hit is reported once through onParticleCollision to the components of this
+// system's object (with the object hit) and of the object hit (with this system's object),
+// then the particle bounces (`bounce` > 0) or dies. Seeded: the same seed and frames give
+// the same particles.
+class ParticleSystem : public Component {
+public:
+    struct Particle {
+        Vec3 position;
+        Vec3 velocity;
+        float age = 0;
+        float lifetime = 1;
+        float size = 0.1f;
+        Color color;
+    };
+
+    static void describe(Schema<ParticleSystem>& s);
+
+    bool playOnAwake = true;
+    bool looping = true;
+    float duration = 5;       // seconds of one emission cycle
+    float emissionRate = 10;  // particles per second while emitting
+    int burstCount = 0;       // emitted at once when a cycle starts
+    int maxParticles = 1000;
+    float startSpeed = 5;
+    float startSize = 0.1f;
+    float endSize = 0.1f;
+    float lifetime = 2;
+    Color startColor{1, 1, 1, 1};
+    Color endColor{1, 1, 1, 1};
+    float spreadAngle = 25;     // half-angle of the emission cone, degrees
+    float coneRadius = 0;       // radius of the cone's base at the emitter
+    float gravityModifier = 0;  // multiple of the physics gravity
+    bool collision = false;
+    float bounce = 0;  // 0: a particle dies on its first hit; else velocity kept
+    int seed = 1;
+
+    void play();
+    void stop();   // stops emitting; live particles run out their lifetime
+    void clear();  // removes every live particle
+    void emit(int count);
+    bool isPlaying() const { return playing_; }
+    bool isAlive() const { return playing_ || !particles_.empty(); }
+    void setSeed(int seed);
+
+    const std::vector<Particle>& particles() const { return particles_; }
+    long collisionCount() const { return collisions_; }
+
+    void awake() override;
+    void update() override;
+
+private:
+    void simulate(float dt);
+    void spawn();
+    float random01();
+
+    std::vector<Particle> particles_;
+    bool playing_ = false;
+    float cycleTime_ = 0;
+    float emitDebt_ = 0;
+    uint64_t rng_ = 0;
+    long collisions_ = 0;
+};
+
+}  // namespace mud

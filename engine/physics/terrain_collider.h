@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/physics/collider.h"
+
+namespace mud {
+
+// A height field over x in [0, width] and z in [0, depth] from its object's origin. Heights
+// come from `heights` (rows of `columns` samples, z by x), or when that is empty they are
+// generated from `seed`, `amplitude` and `featureSize` (smooth value noise, deterministic).
+class TerrainCollider : public Collider {
+public:
+    static void describe(Schema<TerrainCollider>& s);
+
+    float width = 100;
+    float depth = 100;
+    int columns = 65;
+    int rows = 65;
+    std::vector<float> heights;
+    int seed = 1;
+    float amplitude = 0;
+    float featureSize = 20;
+
+    // Replaces the grid (rows x columns samples). A grid of the wrong size is refused with a
+    // log line and the old one kept.
+    bool setHeights(int columns, int rows, std::vector<float> heights);
+    // Height in local units at local (x, z), bilinear between samples, clamped to the edges.
+    float heightAt(float x, float z) const;
+    // The grid in use (given or generated), rows x columns.
+    const std::vector<float>& samples() const { return samples_; }
+
+    void shape(ShapeDesc& out) const override;
+
+protected:
+    void prepareShape() override;
+
+private:
+    std::vector<float> samples_;
+    int sampleColumns_ = 0;
+    int sampleRows_ = 0;
+    unsigned version_ = 0;
+};
+
+}  // namespace mud

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
+
+namespace mud {
+
+// An on-screen button (pedal, left or right) that holds a virtual axis at `value` while
+// pointer 0 is down on it. Buttons sharing an axis add up: left and right cancel out.
+class AxisButton : public Component {
+public:
+    static void describe(Schema<AxisButton>& s);
+    std::string axis = "Accelerate";
+    float value = 1;
+    bool held() const { return held_; }
+
+    void update() override;
+    void onDisable() override;
+
+private:
+    void write() const;
+    bool held_ = false;
+};
+
+}  // namespace mud

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
+#include "engine/math/vec.h"
+
+namespace mud {
+
+class AudioSource;
+class RaycastVehicle;
+class Rigidbody;
+
+// The player vehicle: a raycast vehicle on the Rigidbody of its object, driven by throttle,
+// brake, steering and handbrake from the keyboard (arrows or WASD, Space), the "Horizontal"
+// and "Vertical" axes (gamepad), the on-screen controls' virtual axes, or by code. Wheels are
+// child objects that it turns and spins. The engine sound follows the revs between the
+// minimum and maximum pitch and volume.
+class CarController : public Component {
+public:
+    enum class AudioType { Off, OneSource };
+    enum class InputSource { Player, Code };
+    enum class Drive { Rear, Front, All };
+
+    static void describe(Schema<CarController>& s);
+    CarController();
+    ~CarController() override;
+
+    // Engine sound.
+    float minEnginePitch = 0.75f;
+    float maxEnginePitch = 1.75f;
+    float minEngineVolume = 0.05f;
+    float maxEngineVolume = 0.85f;
+    AudioType audioType = AudioType::OneSource;
+    Ref<AudioSource> engineSound;
+
+    InputSource inputSource = InputSource::Player;
+
+    // Handling, per vehicle in scene data. Forces in world units (mass x distance / s^2).
+    Drive driveType = Drive::Rear;
+    float engineForce = 4000;
+    float reverseForce = 2000;
+    float brakeForce = 120;      // per wheel
+    float handbrakeForce = 300;  // rear wheels
+    float maxSteerAngle = 30;    // degrees
+    float steerSpeed = 150;      // degrees per second towards the wanted angle
+    float topSpeed = 30;         // world units per second
+    float suspensionStiffness = 30;
+    float suspensionDamping = 4.4f;
+    float suspensionCompression = 2.3f;
+    float suspensionRestLength = 0.4f;
+    float maxSuspensionTravel = 0.3f;
+    float wheelRadius = 0.4f;
+    float friction = 2.5f;  // tyre grip
+    float rollInfluence = 0.1f;
+    Vec3 centerOfMass{0, -0.3f, 0};
+    int gears = 5;
+    // Front left, front right, rear left, rear right (more pairs may follow). The wheel
+    // positions are these objects' local positions unless `wheelPositions` gives them.
+    std::vector<Ref<GameObject>> wheels;
+    std::vector<Vec3> wheelPositions;
+
+    // The autopilot's controls, used while inputSource is Code. throttle -1..1 (negative
+    // reverses), steer -1..1 (positive right), brake 0..1.
+    void setInput(float throttle, float steer, float brake, bool handbrake);
+    // Signed speed along the vehicle's forward axis, world units per second.
+    float speed() const;
+    // 0 at idle to 1 at the top of a gear.
+    float revs() const { return revs_; }
+    float enginePitch() const { return pitch_; }
+    float engineVolume() const { return volume_; }
+    int gear() const { return gear_; }
+    float steerAngle() const { return steerAngle_; }
+
+    // The engine-sound settings the gameplay scene switches between.
+    void setEngineSound(float minPitch, float maxPitch, float minVolume, float maxVolume);
+    void setAudioType(AudioType type);
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    struct Controls {
+        float throttle = 0;
+        float steer = 0;
+        float brake = 0;
+        bool handbrake = false;
+    };
+    Controls readPlayer() const;
+    void build();
+    void applyControls(const Controls& c, float dt);
+    void updateEngineSound();
+    void placeWheels();
+
+    std::unique_ptr<RaycastVehicle> vehicle_;
+    Ref<Rigidbody> body_;
+    Controls code_;
+    float steerAngle_ = 0;
+    float revs_ = 0;
+    float pitch_ = 0;
+    float volume_ = 0;
+    int gear_ = 0;
+    std::vector<float> spin_;
+    bool loggedBody_ = false;
+    bool loggedSound_ = false;
+};
+
+}  // namespace mud

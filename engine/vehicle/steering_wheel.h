@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
+#include "engine/math/vec.h"
+
+namespace mud {
+
+// A draggable on-screen steering wheel: turning it with pointer 0 writes the steer axis in
+// -1..1; released, it springs back to the centre.
+class SteeringWheel : public Component {
+public:
+    static void describe(Schema<SteeringWheel>& s);
+    std::string axis = "Steer";
+    float maxAngle = 180;     // wheel degrees for full lock
+    float returnSpeed = 540;  // degrees per second back to centre when released
+
+    float angle() const { return angle_; }  // positive: turned clockwise (right)
+    bool held() const { return held_; }
+
+    void update() override;
+    void onDisable() override;
+
+private:
+    float angle_ = 0;
+    float lastPointerAngle_ = 0;
+    bool held_ = false;
+};
+
+}  // namespace mud

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace mud {
+
+// Registers the vehicle module's component types.
+void registerVehicleTypes();
+
+}  // namespace mud
