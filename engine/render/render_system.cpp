@@ -79,11 +79,14 @@ bool RenderSystem::init() {
     return true;
 }
 
-RenderSystem* RenderSystem::current() { return gCurrent; }
+RenderSystem* RenderSystem::current() {
+    return gCurrent;
+}
 
 void RenderSystem::beginFrame() {
     if (!impl_->ready) return;
-    if (Screen::width() > 0 && Screen::height() > 0) impl_->resize(Screen::width(), Screen::height());
+    if (Screen::width() > 0 && Screen::height() > 0)
+        impl_->resize(Screen::width(), Screen::height());
     impl_->overlay.beginFrame(impl_->width, impl_->height, Time::unscaledDeltaTime());
 }
 
@@ -115,9 +118,15 @@ void RenderSystem::sceneUnloading(Scene&) {
     RenderSettings::reset();
 }
 
-const RenderStats& RenderSystem::stats() const { return impl_->stats; }
-bool RenderSystem::frameInProgress() const { return impl_->drawing; }
-void RenderSystem::queueScreenshot(const std::string& path) { impl_->pendingShots.push_back(path); }
+const RenderStats& RenderSystem::stats() const {
+    return impl_->stats;
+}
+bool RenderSystem::frameInProgress() const {
+    return impl_->drawing;
+}
+void RenderSystem::queueScreenshot(const std::string& path) {
+    impl_->pendingShots.push_back(path);
+}
 
 bool RenderSystem::writeScreenshot(const std::string& path) {
     const int w = impl_->width, h = impl_->height;

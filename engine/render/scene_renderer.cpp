@@ -25,13 +25,18 @@ namespace {
 constexpr float kHaloMaxDistance = 250.0f;
 constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
 
-Vec3 column(const Mat4& m, int c) { return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}; }
+Vec3 column(const Mat4& m, int c) {
+    return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]};
+}
 
 float nightOf(Skybox::Look look) {
     switch (look) {
-        case Skybox::Look::Night: return 1.0f;
-        case Skybox::Look::Evening: return 0.4f;
-        case Skybox::Look::Day: return 0.0f;
+        case Skybox::Look::Night:
+            return 1.0f;
+        case Skybox::Look::Evening:
+            return 0.4f;
+        case Skybox::Look::Day:
+            return 0.0f;
     }
     return 0;
 }
@@ -63,11 +68,14 @@ Vec3 unitScale(MeshShape& s) {
             s.height = 1;
             return scale;
         }
-        default: return Vec3::one();
+        default:
+            return Vec3::one();
     }
 }
 
-void setColor3(int loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+void setColor3(int loc, Color c) {
+    glUniform3f(loc, c.r, c.g, c.b);
+}
 
 }  // namespace
 
@@ -78,17 +86,17 @@ bool SceneRenderer::init() {
         return false;
     }
     const GlProgram& m = mesh_;
-    mu_ = {m.uniform("uViewProj"),     m.uniform("uCamPos"),       m.uniform("uSunDir"),
-           m.uniform("uSunColor"),     m.uniform("uAmbient"),      m.uniform("uEnvTint"),
-           m.uniform("uNight"),        m.uniform("uLightCount"),   m.uniform("uLightPos"),
-           m.uniform("uLightColor"),   m.uniform("uLightDir"),     m.uniform("uColor"),
-           m.uniform("uPatternColor"), m.uniform("uEmission"),     m.uniform("uPattern"),
-           m.uniform("uPatternScale"), m.uniform("uFlags"),        m.uniform("uReflectivity"),
+    mu_ = {m.uniform("uViewProj"),     m.uniform("uCamPos"),     m.uniform("uSunDir"),
+           m.uniform("uSunColor"),     m.uniform("uAmbient"),    m.uniform("uEnvTint"),
+           m.uniform("uNight"),        m.uniform("uLightCount"), m.uniform("uLightPos"),
+           m.uniform("uLightColor"),   m.uniform("uLightDir"),   m.uniform("uColor"),
+           m.uniform("uPatternColor"), m.uniform("uEmission"),   m.uniform("uPattern"),
+           m.uniform("uPatternScale"), m.uniform("uFlags"),      m.uniform("uReflectivity"),
            m.uniform("uFog"),          m.uniform("uPatterns")};
     const GlProgram& s = sky_;
-    su_ = {s.uniform("uRight"),   s.uniform("uUp"),     s.uniform("uForward"),
-           s.uniform("uZenith"),  s.uniform("uHorizon"), s.uniform("uGround"),
-           s.uniform("uToSun"),   s.uniform("uSunColor"), s.uniform("uLook"),
+    su_ = {s.uniform("uRight"),  s.uniform("uUp"),       s.uniform("uForward"),
+           s.uniform("uZenith"), s.uniform("uHorizon"),  s.uniform("uGround"),
+           s.uniform("uToSun"),  s.uniform("uSunColor"), s.uniform("uLook"),
            s.uniform("uFog")};
     bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
            billboard_.uniform("uFog")};
@@ -116,7 +124,9 @@ bool SceneRenderer::init() {
     return true;
 }
 
-void SceneRenderer::sceneUnloading() { meshes_.dropSceneMeshes(); }
+void SceneRenderer::sceneUnloading() {
+    meshes_.dropSceneMeshes();
+}
 
 void SceneRenderer::resolve(Renderer& r) {
     RendererCache& c = r.cache();
@@ -130,7 +140,8 @@ void SceneRenderer::resolve(Renderer& r) {
                        "; drawing a box");
         }
         c.shapeScale = unitScale(shape);
-        bool perScene = shape.kind == MeshShape::Kind::Terrain || shape.kind == MeshShape::Kind::Road;
+        bool perScene =
+            shape.kind == MeshShape::Kind::Terrain || shape.kind == MeshShape::Kind::Road;
         c.mesh = meshes_.acquire(shape, perScene);
         c.boundsMin = meshes_.entry(c.mesh).min;
         c.boundsMax = meshes_.entry(c.mesh).max;
@@ -244,8 +255,12 @@ void SceneRenderer::collect() {
                 if (parts[p].indexCount == 0) continue;
                 int mat = p < c.materialIds.size() ? c.materialIds[p]
                                                    : (c.materialIds.empty() ? 0 : c.materialIds[0]);
-                DrawItem item{(uint64_t(mat) << 40) | (uint64_t(c.mesh) << 16) | p, depth, index,
-                              uint32_t(c.mesh), p, uint32_t(mat)};
+                DrawItem item{(uint64_t(mat) << 40) | (uint64_t(c.mesh) << 16) | p,
+                              depth,
+                              index,
+                              uint32_t(c.mesh),
+                              p,
+                              uint32_t(mat)};
                 bool seeThrough = lib.material(mat).color.a < 0.999f || r->tint.a < 0.999f;
                 (seeThrough ? transparent_ : opaque_).push_back(item);
             }
@@ -285,7 +300,8 @@ void SceneRenderer::collect() {
     }
 
     // The lamps nearest the camera light the scene; every visible one may show its halo.
-    std::sort(lamps.begin(), lamps.end(), [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
+    std::sort(lamps.begin(), lamps.end(),
+              [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
     for (const Lamp& lamp : lamps) {
         const Light& l = *lamp.light;
         if (lightCount_ < shaders::kMaxLights && visible(lamp.pos, l.range)) {
@@ -304,7 +320,8 @@ void SceneRenderer::collect() {
         }
         float dist = distance(lamp.pos, f_.camPos);
         if (l.halo && dist < kHaloMaxDistance && visible(lamp.pos, 1.0f)) {
-            float size = std::clamp(0.18f + 0.035f * l.range, 0.2f, 1.1f) * std::min(l.intensity, 2.0f);
+            float size =
+                std::clamp(0.18f + 0.035f * l.range, 0.2f, 1.1f) * std::min(l.intensity, 2.0f);
             float fade = std::clamp(1.0f - dist / kHaloMaxDistance, 0.0f, 1.0f);
             Color c{l.color.r, l.color.g, l.color.b, 0.85f * fade};
             // Nudged towards the camera so the lamp's own body does not hide it.
@@ -330,7 +347,8 @@ void SceneRenderer::applyMaterial(int id) {
     glUniform4f(mu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
     glUniform4f(mu_.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, 1);
     setColor3(mu_.emission, m.emission);
-    glUniform1i(mu_.pattern, m.pattern == Material::Pattern::None ? -1 : PatternTextures::layerOf(m.pattern));
+    glUniform1i(mu_.pattern,
+                m.pattern == Material::Pattern::None ? -1 : PatternTextures::layerOf(m.pattern));
     glUniform1f(mu_.patternScale, m.patternScale);
     int flags = (m.flatShaded ? shaders::kFlatShaded : 0) | (m.unlit ? shaders::kUnlit : 0);
     if (m.pattern == Material::Pattern::Windows) {
@@ -378,8 +396,9 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         const size_t base = i * sizeof(InstanceData);
         const GLsizei stride = sizeof(InstanceData);
         for (int c = 0; c < 4; ++c) {
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+            glVertexAttribPointer(
+                2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
         }
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
@@ -492,6 +511,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     if (cam->clearFlags == Camera::Clear::Skybox) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
         drawSky(sky, *cam, float(width), float(height));
         ++stats.drawCalls;
         stats.triangles += 1;

@@ -32,7 +32,9 @@ struct Pen {
     void tri(float u0, float v0, float u1, float v1, float u2, float v2, ImU32 k) const {
         dl->AddTriangleFilled(p(u0, v0), p(u1, v1), p(u2, v2), k);
     }
-    void disc(float u, float v, float r, ImU32 k) const { dl->AddCircleFilled(p(u, v), len(r), k, 0); }
+    void disc(float u, float v, float r, ImU32 k) const {
+        dl->AddCircleFilled(p(u, v), len(r), k, 0);
+    }
     void ring(float u, float v, float r, float w, ImU32 k) const {
         dl->AddCircle(p(u, v), len(r), k, 0, len(w));
     }
@@ -196,10 +198,12 @@ const SpriteDef kSprites[] = {
     {"arrow_right", arrow, kPi},
     {"arrow_up", arrow, kPi * 0.5f},
     {"arrow_down", arrow, -kPi * 0.5f},
-    {"pause", [](const Pen& p) {
+    {"pause",
+     [](const Pen& p) {
          p.rect(-0.6f, -0.75f, -0.15f, 0.75f, p.col, 0.12f);
          p.rect(0.15f, -0.75f, 0.6f, 0.75f, p.col, 0.12f);
-     }, 0},
+     },
+     0},
     {"play", [](const Pen& p) { p.tri(-0.55f, -0.8f, 0.8f, 0, -0.55f, 0.8f, p.col); }, 0},
     {"wheel", wheel, 0},
     {"pedal", [](const Pen& p) { pedal(p, false); }, 0},
@@ -227,7 +231,9 @@ const SpriteDef* find(std::string_view name) {
 
 }  // namespace
 
-bool isKnownSprite(std::string_view name) { return find(name) != nullptr; }
+bool isKnownSprite(std::string_view name) {
+    return find(name) != nullptr;
+}
 
 bool drawSprite(std::string_view name, const Rect& r, Color c, float fill) {
     const SpriteDef* def = find(name);
@@ -235,8 +241,13 @@ bool drawSprite(std::string_view name, const Rect& r, Color c, float fill) {
     ImDrawList* dl = overlayList();
     if (!dl || fill <= 0 || c.a <= 0) return true;
     Color dark{c.r * 0.32f, c.g * 0.32f, c.b * 0.32f, c.a};
-    Pen pen{dl, r.x + r.w * 0.5f, r.y + r.h * 0.5f, std::min(r.w, r.h) * 0.5f, overlayColor(c),
-            overlayColor(dark), def->angle};
+    Pen pen{dl,
+            r.x + r.w * 0.5f,
+            r.y + r.h * 0.5f,
+            std::min(r.w, r.h) * 0.5f,
+            overlayColor(c),
+            overlayColor(dark),
+            def->angle};
     if (fill < 1 && name == "circle") {
         pen.pie(0, 0, 1, -kPi * 0.5f, -kPi * 0.5f + 2 * kPi * fill, pen.col);
         return true;
