@@ -7,6 +7,7 @@
 #include "game/frontend/main_menu.h"
 #include "game/frontend/privacy_policy.h"
 #include "game/frontend/radial_loading_bar.h"
+#include "game/frontend/scene_link.h"
 #include "game/frontend/select_vehicle.h"
 #include "game/frontend/vehicle_selection.h"
 
@@ -24,6 +25,7 @@ void registerFrontendTypes() {
     r.add<VehicleSelection>("VehicleSelection");
     r.add<SelectVehicle>("SelectVehicle");
     r.add<LoadPlayer>("LoadPlayer");
+    r.add<SceneLink>("SceneLink");
 }
 
 }  // namespace mud::game
