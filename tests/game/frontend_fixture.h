@@ -48,7 +48,15 @@ inline constexpr const char* kFrontendAds = R"({
 // The menus load their neighbours by fixed names; the fixture scenes answer to those names
 // through links in a content folder of this process's own.
 inline const std::string& frontendContentDir() {
-    static const std::string dir = [] {
+    // Removed again when the test process ends.
+    struct Folder {
+        std::string path;
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder{[] {
         const fs::path root =
             fs::path(testing::TempDir()) / ("mudlark-frontend-" + std::to_string(::getpid()));
         const fs::path fixtures = fs::path(MUD_FIXTURES_DIR) / "content";
@@ -74,8 +82,8 @@ inline const std::string& frontendContentDir() {
                                root / "scenes" / (std::string(name) + ".json"));
         }
         return root.string();
-    }();
-    return dir;
+    }()};
+    return folder.path;
 }
 
 inline void resetGameState() {
