@@ -1,4 +1,5 @@
 #include "engine/ads/ad_sdk.h"
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/render/render_types.h"
@@ -13,6 +14,7 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerAnimTypes();
     registerRenderTypes();
 }
 
