@@ -21,22 +21,20 @@ struct VehicleRow {
     std::string_view key;  // empty: always owned
     float price;
     Ref<GameObject> CharacterSelection::*hint;  // shown while the vehicle is shown locked
-    bool* flag;                                 // set while the vehicle is on show
+    const char* hintField;
+    bool* flag;  // set while the vehicle is on show
     const char* shownLog;
 };
 
 constexpr VehicleRow kVehicles[CharacterSelection::kVehicleCount] = {
-    {{}, 0.0f, nullptr, &GameConstants::ActiveCar1, "next 1"},
-    {GameConstants::car2, 1500.0f, &CharacterSelection::level4UnlockText,
+    {{}, 0.0f, nullptr, nullptr, &GameConstants::ActiveCar1, "next 1"},
+    {GameConstants::car2, 1500.0f, &CharacterSelection::level4UnlockText, "level4UnlockText",
      &GameConstants::ActiveCar2, "next 2"},
-    {GameConstants::car3, 3000.0f, &CharacterSelection::level6UnlockText,
+    {GameConstants::car3, 3000.0f, &CharacterSelection::level6UnlockText, "level6UnlockText",
      &GameConstants::ActiveCar3, "next 3"},
-    {GameConstants::car4, 5000.0f, &CharacterSelection::level8UnlockText,
+    {GameConstants::car4, 5000.0f, &CharacterSelection::level8UnlockText, "level8UnlockText",
      &GameConstants::ActiveCar4, "next 3"},
 };
-
-constexpr const char* kHintFields[] = {nullptr, "level4UnlockText", "level6UnlockText",
-                                       "level8UnlockText"};
 
 bool validPosition(int p) {
     return p >= 1 && p <= CharacterSelection::kVehicleCount;
@@ -140,7 +138,8 @@ void CharacterSelection::showVehicle(int position) {
         characters[i]->setActive(i == position - 1);
     }
     flagOnly(position);
-    if (isOwned(position)) {
+    const bool owned = isOwned(position);
+    if (owned) {
         showOwnedControls();
         GameConstants::activeCharacter = position;
     } else {
@@ -149,9 +148,9 @@ void CharacterSelection::showVehicle(int position) {
         show(*this, unlockBtn, "unlockBtn", true);
     }
     // The hint of the shown vehicle while it is locked; none otherwise.
-    const bool locked = !isOwned(position);
     for (int i = 1; i < kVehicleCount; ++i) {
-        show(*this, this->*kVehicles[i].hint, kHintFields[i], locked && i == position - 1);
+        const VehicleRow& v = kVehicles[i];
+        show(*this, this->*v.hint, v.hintField, !owned && i == position - 1);
     }
 }
 
@@ -186,7 +185,7 @@ void CharacterSelection::UnlockCars() {
         Prefs::save();
         showOwnedControls();
         flagOnly(position);
-        show(*this, this->*v.hint, kHintFields[position - 1], false);
+        show(*this, this->*v.hint, v.hintField, false);
         return;
     }
     if (position == 2) Log::info("2Car1");
