@@ -9,11 +9,13 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/draw2d.h"
 #include "engine/render/overlay.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/render/vehicle_hooks.h"
 
 namespace mud {
 namespace {
@@ -102,6 +104,10 @@ void RenderSystem::afterGUI() {
     if (!impl_->ready) return;
     glBindFramebuffer(GL_FRAMEBUFFER, impl_->fbo);
     glViewport(0, 0, impl_->width, impl_->height);
+    Color fade;
+    if (fadeOverlayColor(fade)) {
+        draw2d::fillRect({0, 0, float(impl_->width), float(impl_->height)}, fade);
+    }
     impl_->overlay.endFrame();
     impl_->drawing = false;
     for (const std::string& path : impl_->pendingShots) writeScreenshot(path);

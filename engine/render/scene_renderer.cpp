@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -18,11 +19,14 @@
 #include "engine/render/renderer_cache.h"
 #include "engine/render/shaders.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/vehicle_hooks.h"
 
 namespace mud {
 namespace {
 
 constexpr float kHaloMaxDistance = 250.0f;
+constexpr float kStretchSpeed = 4.0f;   // world units per second before a particle streaks
+constexpr float kStretchTime = 0.025f;  // seconds of motion a streak shows
 constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
 
 Vec3 column(const Mat4& m, int c) {
@@ -181,10 +185,21 @@ void SceneRenderer::setupFrame(Camera& cam, int width, int height, const Skybox&
         for (int i = 0; i < 4; ++i) f_.planes[p][i] = v[i] / (len > 0 ? len : 1);
     }
 
-    f_.sunDir = RenderSettings::sunDirection();
-    f_.sunColor = RenderSettings::sunColor();
-    f_.ambient = RenderSettings::ambientLight();
-    f_.night = nightOf(sky.look);
+    // The day-night cycle lights the scene when one runs; else a directional light (found in
+    // collect) or the render settings.
+    DayLight day;
+    f_.sunFromCycle = dayNightLight(day);
+    if (f_.sunFromCycle) {
+        f_.sunDir = day.travel;
+        f_.sunColor = day.color;
+        f_.ambient = day.ambient;
+        f_.night = std::max(day.night, nightOf(sky.look) * 0.5f);
+    } else {
+        f_.sunDir = RenderSettings::sunDirection();
+        f_.sunColor = RenderSettings::sunColor();
+        f_.ambient = RenderSettings::ambientLight();
+        f_.night = nightOf(sky.look);
+    }
     f_.envTint = MaterialLibrary::get().cubeMap(RenderSettings::customReflection()).tint;
     Color fog = RenderSettings::fogColorFollowsSky() ? sky.horizon : RenderSettings::fogColor();
     fog.a = RenderSettings::fog() ? RenderSettings::fogDensity() : 0.0f;
@@ -216,7 +231,7 @@ void SceneRenderer::collect() {
     };
     static std::vector<Lamp> lamps;
     lamps.clear();
-    bool sunFromLight = false;
+    bool sunFromLight = f_.sunFromCycle;
 
     for (Component* comp : World::get().liveComponents()) {
         if (!comp->isActiveAndEnabled()) continue;
@@ -277,6 +292,8 @@ void SceneRenderer::collect() {
             Vec3 pos = l->transform().position();
             if (!visible(pos, l->range) && !l->halo) continue;
             lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+            addParticles(*ps);
         } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
             if (line->points.size() < 2) continue;
             Color col = line->color;
@@ -328,6 +345,30 @@ void SceneRenderer::collect() {
             Vec3 at = lamp.pos + (f_.camPos - lamp.pos).normalized() * 0.15f;
             quad(at, f_.camRight * size, f_.camUp * size, c, true, glowQuads_);
         }
+    }
+}
+
+// Round soft quads facing the camera; fast ones (rain, spray) stretch along their motion.
+// Warm bright systems (fire, sparks) add light instead of covering what is behind.
+void SceneRenderer::addParticles(const ParticleSystem& ps) {
+    const auto& particles = ps.particles();
+    if (particles.empty()) return;
+    const Color hot = ps.startColor;
+    const bool additive = hot.r > 0.7f && hot.b < 0.35f;
+    auto& out = additive ? glowQuads_ : alphaQuads_;
+    for (const auto& p : particles) {
+        float half = p.size * 0.5f;
+        if (!visible(p.position, half + 0.5f)) continue;
+        Vec3 right = f_.camRight * half, up = f_.camUp * half;
+        Vec3 v = p.velocity;
+        Vec3 onScreen = v - f_.camForward * dot(v, f_.camForward);
+        float speed = onScreen.length();
+        if (speed > kStretchSpeed) {
+            Vec3 along = onScreen / speed;
+            up = along * (half + speed * kStretchTime);
+            right = cross(along, f_.camForward).normalized() * half;
+        }
+        quad(p.position, right, up, p.color, true, out);
     }
 }
 

@@ -14,6 +14,7 @@
 namespace mud {
 
 class Camera;
+class ParticleSystem;
 class Renderer;
 struct Skybox;
 
@@ -49,6 +50,7 @@ private:
         Vec3 sunDir;
         Color sunColor, ambient, envTint, fog;
         float night = 0;
+        bool sunFromCycle = false;
     };
 
     void resolve(Renderer& r);
@@ -59,7 +61,7 @@ private:
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
     void applyMaterial(int id);
     void drawSky(const Skybox& sky, const Camera& cam, float width, float height);
-    void buildBillboards();
+    void addParticles(const ParticleSystem& ps);
     void quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft, std::vector<BillboardVertex>& out);
     void drawBillboards(std::vector<BillboardVertex>& verts, bool additive, RenderStats& stats);
 
