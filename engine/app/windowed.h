@@ -12,7 +12,7 @@ struct WindowedOptions {
     int height = 720;
     bool fullscreen = false;
     int frames = 0;              // stop after this many frames; 0 runs until quit
-    std::string screenshotPath;  // written after the last frame when set (needs frames > 0)
+    std::string screenshotPath;  // the last frame is written here when set (needs frames > 0)
     bool vsync = true;           // off: paced to about 60 Hz by sleeping
     float fixedFrameTime = 0;    // seconds of real time per frame; 0 measures the clock
     std::string title = "Mudlark";

@@ -289,6 +289,7 @@ void SceneRenderer::collect() {
                 }
                 continue;
             }
+            if (l->intensity <= 0 || (l->color.r + l->color.g + l->color.b) <= 0) continue;
             Vec3 pos = l->transform().position();
             if (!visible(pos, l->range) && !l->halo) continue;
             lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
@@ -399,8 +400,12 @@ void SceneRenderer::applyMaterial(int id) {
     glUniform1f(mu_.reflectivity, m.reflectivity);
 }
 
+// Opaque items are grouped into instanced runs of one material, mesh and part, and the runs
+// drawn nearest first, with the big per-scene meshes (terrain, roads) last, so that hidden
+// pixels fail the depth test before they are shaded. See-through items go far to near.
 void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
     if (items.empty()) return;
+    runs_.clear();
     if (transparent) {
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             return a.depth != b.depth ? a.depth > b.depth : a.key < b.key;
@@ -409,8 +414,23 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         std::sort(items.begin(), items.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
     }
+    for (uint32_t i = 0; i < items.size();) {
+        uint32_t j = i + 1;
+        float nearest = items[i].depth;
+        while (j < items.size() && items[j].key == items[i].key)
+            nearest = std::min(nearest, items[j++].depth);
+        bool late = !transparent && meshes_.entry(int(items[i].mesh)).scene;
+        runs_.push_back({i, j, late ? 1e30f + nearest : nearest});
+        i = j;
+    }
+    if (!transparent) {
+        std::sort(runs_.begin(), runs_.end(),
+                  [](const Run& a, const Run& b) { return a.order < b.order; });
+    }
     sorted_.clear();
-    for (const DrawItem& it : items) sorted_.push_back(instances_[it.instance]);
+    for (const Run& r : runs_) {
+        for (uint32_t k = r.begin; k < r.end; ++k) sorted_.push_back(instances_[items[k].instance]);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     size_t bytes = sorted_.size() * sizeof(InstanceData);
     if (bytes > instanceCapacity_) {
@@ -420,10 +440,9 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
 
     int boundMaterial = -1, boundMesh = -1;
-    for (size_t i = 0; i < items.size();) {
-        size_t j = i + 1;
-        while (j < items.size() && items[j].key == items[i].key) ++j;
-        const DrawItem& it = items[i];
+    size_t first = 0;
+    for (const Run& r : runs_) {
+        const DrawItem& it = items[r.begin];
         if (int(it.material) != boundMaterial) {
             applyMaterial(int(it.material));
             boundMaterial = int(it.material);
@@ -434,7 +453,7 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             boundMesh = int(it.mesh);
         }
         // No base-instance draws in GL 3.3: point the instance attributes at this run.
-        const size_t base = i * sizeof(InstanceData);
+        const size_t base = first * sizeof(InstanceData);
         const GLsizei stride = sizeof(InstanceData);
         for (int c = 0; c < 4; ++c) {
             glVertexAttribPointer(
@@ -444,13 +463,13 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
         const MeshData::Part& part = e.parts[it.part];
-        GLsizei count = GLsizei(j - i);
+        const GLsizei count = GLsizei(r.end - r.begin);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(part.indexCount), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(size_t(part.firstIndex) * sizeof(uint32_t)),
                                 count);
         ++stats.drawCalls;
         stats.triangles += int(part.indexCount / 3) * count;
-        i = j;
+        first += count;
     }
     glBindVertexArray(0);
 }
@@ -511,9 +530,14 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
     setupFrame(*cam, width, height, sky);
     collect();
-    Color bg = cam->clearFlags == Camera::Clear::SolidColor ? cam->backgroundColor : sky.horizon;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky covers every pixel the scene leaves, so only a solid-colour camera clears colour.
+    if (cam->clearFlags == Camera::Clear::SolidColor) {
+        Color bg = cam->backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

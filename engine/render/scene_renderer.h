@@ -37,6 +37,10 @@ private:
         uint32_t part;
         uint32_t material;
     };
+    struct Run {
+        uint32_t begin, end;  // items of one instanced draw
+        float order;
+    };
     struct LightSlot {
         float pos[4], color[4], dir[4];
     };
@@ -89,6 +93,7 @@ private:
     std::vector<InstanceData> instances_;
     std::vector<InstanceData> sorted_;
     std::vector<DrawItem> opaque_, transparent_;
+    std::vector<Run> runs_;
     std::vector<LightSlot> lights_;
     int lightCount_ = 0;
     std::vector<BillboardVertex> alphaQuads_, glowQuads_;
