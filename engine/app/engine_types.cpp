@@ -1,8 +1,11 @@
 #include "engine/ads/ad_sdk.h"
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/vehicle_types.h"
 
 namespace mud {
 
@@ -13,6 +16,9 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
+    registerAnimTypes();
     registerRenderTypes();
 }
 

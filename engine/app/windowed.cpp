@@ -7,7 +7,6 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
 
 namespace mud {
@@ -76,8 +75,6 @@ int runWindowed(const WindowedOptions& options) {
         }
         if (renderer.failedScreenshots() > 0) code = 1;
     }
-    world.quit();
-    Prefs::save();
     world.removeSystem(&frame);
     return code;
 }

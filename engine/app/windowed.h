@@ -18,9 +18,9 @@ struct WindowedOptions {
     std::string title = "Mudlark";
 };
 
-// Opens the window and runs the frame loop until the application quits or the frame limit is
-// reached; on the way out calls World::quit() (onApplicationQuit) and saves the preferences
-// store. Register the component types and open the store first. Returns the process exit
+// Opens the window, loads the start scene and runs the frame loop until the application quits
+// or the frame limit is reached. Register the component types and open the store first; the
+// quit itself (onApplicationQuit, saving the store) is the caller's. Returns the process exit
 // code: 0, or 1 when no window could be opened, the start scene failed to load, or the
 // screenshot could not be written.
 int runWindowed(const WindowedOptions& options);
