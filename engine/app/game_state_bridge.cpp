@@ -32,6 +32,7 @@ std::string GameStateBridge::set(std::string_view name, const Arg& value) {
     if (!convertArg(value, f->kind, converted)) {
         return "game-state field '" + f->name + "' takes " + std::string(argKindName(f->kind));
     }
+    if (!f->set) return "game-state field '" + f->name + "' is read-only";
     f->set(converted);
     return "";
 }

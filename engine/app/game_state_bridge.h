@@ -19,7 +19,7 @@ namespace mud {
 class GameStateBridge {
 public:
     using Getter = std::function<Arg()>;
-    // Receives a value already converted to the field's kind.
+    // Receives a value already converted to the field's kind; empty for a read-only field.
     using Setter = std::function<void(const Arg&)>;
 
     struct Field {

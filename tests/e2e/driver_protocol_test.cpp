@@ -260,6 +260,16 @@ TEST_F(Driver, GameStateIsReadAndWrittenByFieldName) {
                   .find("no game-state field 'nope'"),
               std::string::npos);
     EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["probeLevel"], 7);
+
+    // The game's own state is there too; its store settings can be read but not written.
+    fields = ok({{"cmd", "state"}})["fields"];
+    EXPECT_EQ(fields["activeLevel"], 1);
+    EXPECT_EQ(fields["ActiveCar4"], false);
+    ok({{"cmd", "setState"}, {"field", "activeLevel"}, {"value", 5}});
+    EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 5);
+    ASSERT_TRUE(fields["packageName"].is_string());
+    EXPECT_NE(refused({{"cmd", "setState"}, {"field", "packageName"}, {"value", "x"}}).find("read-only"),
+              std::string::npos);
 }
 
 TEST_F(Driver, LogAndUrlsReportWhatTheGameDid) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -176,6 +177,34 @@ TEST_F(RenderFrame, ALineShowsWhileItsRendererIsEnabled) {
     line.setEnabled(false);
     w().frames(1);
     EXPECT_TRUE(near(centre(), {0, 0, 0}, 0.05f));
+}
+
+TEST_F(RenderFrame, ParticlesFaceTheCameraAndFireAddsLightWhereSmokeCovers) {
+    camera({0, 0, 1, 1});
+    struct Case {
+        Color colour;
+        Color expect;
+    };
+    const Case cases[] = {{{1, 0.5f, 0.1f, 1}, {1, 0.5f, 1}},
+                          {{0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour.b);
+        GameObject* o = World::get().createObject("Puff");
+        o->transform().setPosition({0, 0, 5});
+        o->transform().setEulerAngles({0, 90, 0});  // edge-on would hide a flat quad
+        auto& ps = o->addComponent<ParticleSystem>();
+        ps.emissionRate = 0;
+        ps.startSpeed = 0;
+        ps.startSize = 3;
+        ps.lifetime = 100;
+        ps.startColor = ps.endColor = c.colour;
+        ps.clear();
+        ps.emit(1);
+        w().frames(1);
+        EXPECT_TRUE(near(centre(), c.expect, 0.08f));
+        destroy(o);
+        w().frames(1);
+    }
 }
 
 }  // namespace
