@@ -32,11 +32,7 @@ TEST_F(MenuContentTest, MenuScenesRunWithoutErrors) {
         frames(3);
         for (size_t i = logFrom; i < Log::lines().size(); ++i) {
             const Log::Line& line = Log::lines()[i];
-            // Materials are the content developer's file, still to come.
-            if (line.level == Log::Level::Error &&
-                line.text.find("materials.json") == std::string::npos) {
-                ADD_FAILURE() << line.text;
-            }
+            if (line.level == Log::Level::Error) ADD_FAILURE() << line.text;
         }
     }
 }
