@@ -16,10 +16,10 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerRenderTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
     registerAnimTypes();
-    registerRenderTypes();
 }
 
 }  // namespace mud
