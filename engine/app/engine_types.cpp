@@ -1,6 +1,7 @@
 #include "engine/ads/ad_sdk.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 
 namespace mud {
@@ -12,6 +13,7 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
+    registerRenderTypes();
 }
 
 }  // namespace mud

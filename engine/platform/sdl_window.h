@@ -3,14 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/world.h"
-
 namespace mud {
 
 // The desktop window with its OpenGL 3.3 core context, and the platform events: keyboard,
 // mouse, touch and gamepads into Input, the window size into Screen, closing into
-// Application::quit. As a system it polls in beginFrame and presents in afterGUI.
-class SdlWindow : public EngineSystem {
+// Application::quit. Screen::setFullScreen and setResolution act on it while it is open.
+class SdlWindow {
 public:
     struct Options {
         std::string title = "Mudlark";
@@ -18,9 +16,10 @@ public:
         int height = 720;
         bool fullscreen = false;
         bool vsync = true;
+        bool pace = true;  // without vsync, hold frames to Application::targetFrameRate or 60 Hz
     };
     SdlWindow();
-    ~SdlWindow() override;
+    ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -30,8 +29,10 @@ public:
     // Can this machine open a GL window at all (a display, or the offscreen driver)?
     static bool available();
 
-    void beginFrame() override;
-    void afterGUI() override;
+    // Feeds every pending platform event into Input, Screen and Application.
+    void pollEvents();
+    // Shows the drawn frame; without vsync, waits out the rest of the frame when pacing.
+    void present();
 
     int drawableWidth() const;
     int drawableHeight() const;

@@ -30,8 +30,8 @@ class MaterialLibrary {
 public:
     static MaterialLibrary& get();
 
-    // Replaces the library with the file's entries; returns "" or an error naming the file and
-    // entry. On error the library keeps what it had.
+    // Adds the file's entries (an entry replaces one of the same name); returns "" or an error
+    // naming the file and entry. On error nothing of the file is taken.
     std::string load(const std::string& path);
     // content/materials.json, the first time anything is looked up.
     void ensureLoaded();
@@ -55,6 +55,7 @@ public:
 
 private:
     MaterialLibrary();
+    void reportOnce(std::string_view kind, std::string_view name);
     std::vector<Material> materials_;
     std::vector<Skybox> skyboxes_;
     std::vector<CubeMap> cubeMaps_;

@@ -14,7 +14,7 @@ public:
     std::string skybox = "sky_day";
     std::string reflection;
     bool fog = true;
-    Color fogColor{0.72f, 0.80f, 0.86f, 1};
+    Color fogColor{0, 0, 0, 0};  // alpha 0: follow the sky
     float fogDensity = 0.006f;
     Color ambientLight{0.42f, 0.44f, 0.48f, 1};
     Vec3 sunDirection{-0.4f, -0.8f, 0.45f};

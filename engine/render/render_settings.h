@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/registry.h"
 #include "engine/math/vec.h"
 
 namespace mud {
@@ -18,8 +17,10 @@ public:
 
     static bool fog();
     static void setFog(bool on);
+    // Until a colour is set, fog takes the horizon colour of the current sky.
     static Color fogColor();
     static void setFogColor(Color c);
+    static bool fogColorFollowsSky();
     static float fogDensity();  // exponential squared
     static void setFogDensity(float d);
 

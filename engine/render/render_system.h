@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/world.h"
 
@@ -25,7 +26,7 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     // False (with a log line) when the GL context is unusable.
-    bool init(int width, int height);
+    bool init();
     static RenderSystem* current();
 
     void beginFrame() override;
@@ -34,12 +35,15 @@ public:
     void sceneUnloading(Scene&) override;
 
     const RenderStats& stats() const;
+    // Writes the framebuffer's pixels now (see captureScreenshot); false when unreadable.
+    bool writeScreenshot(const std::string& path);
+    // True between render() and afterGUI(): a capture then waits for the finished frame.
+    bool frameInProgress() const;
+    void queueScreenshot(const std::string& path);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-void registerRenderTypes();
 
 }  // namespace mud

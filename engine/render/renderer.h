@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "engine/math/vec.h"
 
 namespace mud {
+
+struct RendererCache;
 
 // What a renderer draws: a procedural mesh chosen by `mesh`, shaped by the fields below.
 // Kinds and the fields they read:
@@ -26,6 +29,8 @@ namespace mud {
 // base at y 0; a road lies along its points. An unknown kind logs one line and draws a box.
 class Renderer : public Component {
 public:
+    Renderer();
+    ~Renderer() override;
     static void describe(Schema<Renderer>& s);
 
     std::string mesh = "box";
@@ -54,8 +59,12 @@ public:
     // Terrain height at a local (x, z), from the same samples the mesh uses; 0 off the grid.
     float terrainHeight(float x, float z) const;
 
+    // The renderer's own resolved mesh and materials; see scene_renderer.cpp.
+    RendererCache& cache() const { return *cache_; }
+
 private:
     unsigned meshVersion_ = 0;
+    std::unique_ptr<RendererCache> cache_;
 };
 
 }  // namespace mud

@@ -1,0 +1,15 @@
+#include "engine/render/light.h"
+
+namespace mud {
+
+void Light::describe(Schema<Light>& s) {
+    s.field("type", &Light::type,
+            {{"Point", Type::Point}, {"Spot", Type::Spot}, {"Directional", Type::Directional}});
+    s.field("color", &Light::color);
+    s.field("intensity", &Light::intensity);
+    s.field("range", &Light::range);
+    s.field("spotAngle", &Light::spotAngle);
+    s.field("halo", &Light::halo);
+}
+
+}  // namespace mud

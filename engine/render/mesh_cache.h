@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/mesh_builder.h"
+
+namespace mud {
+
+// Meshes on the GPU, one per distinct shape key. Needs a current context.
+class MeshCache {
+public:
+    struct Entry {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        std::vector<MeshData::Part> parts;
+        Vec3 min, max;
+        bool scene = false;  // built for one scene (terrain, road): dropped with it
+    };
+
+    MeshCache() = default;
+    ~MeshCache();
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    // The mesh for a shape, built on first use.
+    int acquire(const MeshShape& shape, bool perScene);
+    const Entry& entry(int id) const { return entries_[id]; }
+    // The instance buffer layout is set on every VAO; the instanced attributes read from it.
+    void setInstanceBuffer(unsigned buffer) { instanceBuffer_ = buffer; }
+    // Frees the per-scene meshes; ids handed out before read as stale (generation changes).
+    void dropSceneMeshes();
+    unsigned generation() const { return generation_; }
+
+private:
+    void upload(Entry& e, const MeshData& data);
+    void release(Entry& e);
+    std::vector<Entry> entries_;
+    std::vector<int> free_;
+    std::unordered_map<std::string, int> byKey_;
+    unsigned instanceBuffer_ = 0;
+    unsigned generation_ = 1;
+};
+
+}  // namespace mud

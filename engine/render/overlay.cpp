@@ -1,0 +1,178 @@
+#include "engine/render/overlay.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <cfloat>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/overlay_draw.h"
+
+namespace mud {
+namespace {
+
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Baked sizes; text picks the smallest at least as large as asked, so it is only scaled down.
+constexpr float kBakedSizes[] = {16, 28, 48, 88};
+constexpr int kSizeCount = sizeof(kBakedSizes) / sizeof(kBakedSizes[0]);
+
+ImFont* gFonts[2][kSizeCount] = {};
+Overlay* gActive = nullptr;
+bool gWidgetLayer = false;
+
+}  // namespace
+
+ImFont* overlayFont(float size, bool bold) {
+    ImFont* const* set = gFonts[bold ? 1 : 0];
+    for (int i = 0; i < kSizeCount; ++i) {
+        if (kBakedSizes[i] >= size * 0.95f && set[i]) return set[i];
+    }
+    return set[kSizeCount - 1] ? set[kSizeCount - 1] : ImGui::GetFont();
+}
+
+// Widgets go to the background list so that whatever other systems draw through draw2d (ads,
+// fades) and onGUI labels land on top of them whatever order the systems run in.
+ImDrawList* overlayList() {
+    if (!gActive) return nullptr;
+    return gWidgetLayer ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
+}
+
+void setWidgetLayer(bool on) {
+    gWidgetLayer = on;
+}
+
+ImU32 overlayColor(Color c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+
+Overlay::~Overlay() {
+    if (gActive == this) gActive = nullptr;
+    if (!ready_) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+    for (auto& set : gFonts) {
+        for (auto& f : set) f = nullptr;
+    }
+}
+
+bool Overlay::init() {
+    if (ready_) return true;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    bool haveFonts = std::filesystem::exists(kRegularFont) && std::filesystem::exists(kBoldFont);
+    if (!haveFonts) {
+        Log::error(
+            "render: DejaVu Sans not found under /usr/share/fonts/truetype/dejavu "
+            "(install fonts-dejavu-core); text uses the built-in font");
+        io.Fonts->AddFontDefault();
+    } else {
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        cfg.PixelSnapH = false;
+        static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x20AC, 0x20AC, 0};
+        for (int b = 0; b < 2; ++b) {
+            for (int i = 0; i < kSizeCount; ++i) {
+                gFonts[b][i] = io.Fonts->AddFontFromFileTTF(b ? kBoldFont : kRegularFont,
+                                                            kBakedSizes[i], &cfg, kRanges);
+            }
+        }
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        Log::error("render: the 2D layer cannot start on this OpenGL context");
+        ImGui::DestroyContext();
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void Overlay::beginFrame(int width, int height, float deltaTime) {
+    if (!ready_) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width > 0 ? width : 1),
+                            static_cast<float>(height > 0 ? height : 1));
+    io.DeltaTime = deltaTime > 0 ? deltaTime : 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    frameOpen_ = true;
+    gActive = this;
+}
+
+void Overlay::endFrame() {
+    if (!frameOpen_) return;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    frameOpen_ = false;
+    gActive = nullptr;
+}
+
+Overlay* Overlay::active() {
+    return gActive;
+}
+
+Vec2 Overlay::measure(std::string_view text, float size, bool bold) const {
+    if (!ready_ || text.empty()) return {};
+    ImVec2 s = overlayFont(size, bold)
+                   ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    return {s.x, s.y};
+}
+
+void Overlay::textBlock(const Rect& r, std::string_view text, float size, Color c, Align align,
+                        bool bold, bool top) {
+    ImDrawList* dl = overlayList();
+    if (!dl || text.empty() || size <= 0 || c.a <= 0) return;
+    ImFont* font = overlayFont(size, bold);
+    const char* end = text.data() + text.size();
+    const float wrap = r.w > 0 ? r.w : FLT_MAX;
+    struct Line {
+        const char* b;
+        const char* e;
+        float w;
+    };
+    // Break into lines the way ImGui wraps, so each line can be aligned on its own.
+    static std::vector<Line> lines;
+    lines.clear();
+    const float scale = size / font->FontSize;
+    for (const char* s = text.data(); s < end;) {
+        const char* nl = s;
+        while (nl < end && *nl != '\n') ++nl;
+        const char* p = s;
+        do {
+            const char* brk = font->CalcWordWrapPositionA(scale, p, nl, wrap);
+            if (brk <= p) brk = p + 1 <= nl ? p + 1 : nl;
+            const char* e = brk;
+            while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+            float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, p, e).x;
+            lines.push_back({p, e, w});
+            p = brk;
+            while (p < nl && *p == ' ') ++p;
+        } while (p < nl);
+        s = nl < end ? nl + 1 : end;
+        if (nl < end && s == end) lines.push_back({end, end, 0});
+    }
+    const float lineH = size * 1.15f;
+    const float blockH = lineH * static_cast<float>(lines.size());
+    float y = top ? r.y : r.y + (r.h - blockH) * 0.5f;
+    dl->PushClipRect(ImVec2(r.x - 2, r.y - 2), ImVec2(r.x + r.w + 2, r.y + r.h + 2), true);
+    const ImU32 col = overlayColor(c);
+    for (const Line& l : lines) {
+        float x = r.x;
+        if (align == Align::Center) x = r.x + (r.w - l.w) * 0.5f;
+        if (align == Align::Right) x = r.x + r.w - l.w;
+        dl->AddText(font, size, ImVec2(x, y + (lineH - size) * 0.5f), col, l.b, l.e);
+        y += lineH;
+    }
+    dl->PopClipRect();
+}
+
+}  // namespace mud

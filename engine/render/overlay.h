@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/math/vec.h"
+#include "engine/ui/widgets.h"
+
+namespace mud {
+
+// The 2D layer over the 3D frame: a Dear ImGui context used only for its draw lists and
+// fonts (DejaVu Sans, regular and bold, baked at a few sizes). draw2d, gui::label and the
+// widget drawing all add to one list per frame, in call order; it is drawn last.
+class Overlay {
+public:
+    enum class Align { Left, Center, Right };
+
+    Overlay() = default;
+    ~Overlay();
+    Overlay(const Overlay&) = delete;
+    Overlay& operator=(const Overlay&) = delete;
+
+    // Needs a current GL context. False (logged) when the fonts or the GL back end fail.
+    bool init();
+    void beginFrame(int width, int height, float deltaTime);
+    // Draws the collected 2D layer into the bound framebuffer.
+    void endFrame();
+
+    // The overlay whose frame is open, or nullptr (then drawing calls are dropped).
+    static Overlay* active();
+
+    // Text inside a rectangle: word-wrapped to its width, lines aligned as asked, the block
+    // centred vertically (or from the top when `top`), clipped to the rectangle.
+    void textBlock(const Rect& r, std::string_view text, float size, Color c, Align align,
+                   bool bold, bool top = false);
+    Vec2 measure(std::string_view text, float size, bool bold = false) const;
+
+private:
+    bool ready_ = false;
+    bool frameOpen_ = false;
+};
+
+}  // namespace mud

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math/vec.h"
+#include "engine/render/mesh_builder.h"
+
+namespace mud {
+
+// What the scene renderer resolved for one Renderer: refreshed when its mesh version, the
+// mesh cache or its material names change.
+struct RendererCache {
+    int mesh = -1;
+    unsigned meshVersion = ~0u;
+    unsigned generation = 0;
+    bool knownKind = true;
+    Vec3 shapeScale{1, 1, 1};   // unit meshes are stretched by the instance matrix
+    Vec3 boundsMin, boundsMax;  // local, after shapeScale
+    std::vector<std::string> materialNames;
+    std::vector<int> materialIds;
+    // Terrain samples for terrainHeight, with the shape key they belong to.
+    std::string terrainKey;
+    std::vector<float> terrainSamples;
+};
+
+}  // namespace mud

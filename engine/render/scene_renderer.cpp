@@ -1,0 +1,539 @@
+#include "engine/render/scene_renderer.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/material_library.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/renderer_cache.h"
+#include "engine/render/shaders.h"
+#include "engine/render/skinned_mesh_renderer.h"
+
+namespace mud {
+namespace {
+
+constexpr float kHaloMaxDistance = 250.0f;
+constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
+
+Vec3 column(const Mat4& m, int c) {
+    return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]};
+}
+
+float nightOf(Skybox::Look look) {
+    switch (look) {
+        case Skybox::Look::Night:
+            return 1.0f;
+        case Skybox::Look::Evening:
+            return 0.4f;
+        case Skybox::Look::Day:
+            return 0.0f;
+    }
+    return 0;
+}
+
+// Unit meshes are shared by every renderer of a kind; the shape's size goes into the matrix.
+Vec3 unitScale(MeshShape& s) {
+    using K = MeshShape::Kind;
+    switch (s.kind) {
+        case K::Box:
+        case K::Wedge: {
+            Vec3 scale = s.size;
+            s.size = Vec3::one();
+            return scale;
+        }
+        case K::Plane: {
+            Vec3 scale{s.size.x, 1, s.size.z};
+            s.size = Vec3::one();
+            return scale;
+        }
+        case K::Sphere: {
+            float r = s.radius;
+            s.radius = 1;
+            return {r, r, r};
+        }
+        case K::Cylinder:
+        case K::Cone: {
+            Vec3 scale{s.radius, s.height, s.radius};
+            s.radius = 1;
+            s.height = 1;
+            return scale;
+        }
+        default:
+            return Vec3::one();
+    }
+}
+
+void setColor3(int loc, Color c) {
+    glUniform3f(loc, c.r, c.g, c.b);
+}
+
+}  // namespace
+
+bool SceneRenderer::init() {
+    if (!mesh_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment) ||
+        !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) ||
+        !billboard_.build("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment)) {
+        return false;
+    }
+    const GlProgram& m = mesh_;
+    mu_ = {m.uniform("uViewProj"),     m.uniform("uCamPos"),     m.uniform("uSunDir"),
+           m.uniform("uSunColor"),     m.uniform("uAmbient"),    m.uniform("uEnvTint"),
+           m.uniform("uNight"),        m.uniform("uLightCount"), m.uniform("uLightPos"),
+           m.uniform("uLightColor"),   m.uniform("uLightDir"),   m.uniform("uColor"),
+           m.uniform("uPatternColor"), m.uniform("uEmission"),   m.uniform("uPattern"),
+           m.uniform("uPatternScale"), m.uniform("uFlags"),      m.uniform("uReflectivity"),
+           m.uniform("uFog"),          m.uniform("uPatterns")};
+    const GlProgram& s = sky_;
+    su_ = {s.uniform("uRight"),  s.uniform("uUp"),       s.uniform("uForward"),
+           s.uniform("uZenith"), s.uniform("uHorizon"),  s.uniform("uGround"),
+           s.uniform("uToSun"),  s.uniform("uSunColor"), s.uniform("uLook"),
+           s.uniform("uFog")};
+    bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
+           billboard_.uniform("uFog")};
+
+    glGenBuffers(1, &instanceBuffer_);
+    meshes_.setInstanceBuffer(instanceBuffer_);
+    patterns_.create();
+    glGenVertexArrays(1, &emptyVao_);
+
+    glGenVertexArrays(1, &billboardVao_);
+    glGenBuffers(1, &billboardVbo_);
+    glBindVertexArray(billboardVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+    const GLsizei stride = sizeof(BillboardVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, r)));
+    glBindVertexArray(0);
+    lights_.resize(shaders::kMaxLights);
+    return true;
+}
+
+void SceneRenderer::sceneUnloading() {
+    meshes_.dropSceneMeshes();
+}
+
+void SceneRenderer::resolve(Renderer& r) {
+    RendererCache& c = r.cache();
+    if (c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation()) {
+        MeshShape shape;
+        c.knownKind = MeshShape::fromRenderer(r, shape);
+        if (!c.knownKind && std::find(reportedMeshes_.begin(), reportedMeshes_.end(), r.mesh) ==
+                                reportedMeshes_.end()) {
+            reportedMeshes_.push_back(r.mesh);
+            Log::error("render: unknown mesh '" + r.mesh + "' on " + r.gameObject().path() +
+                       "; drawing a box");
+        }
+        c.shapeScale = unitScale(shape);
+        bool perScene =
+            shape.kind == MeshShape::Kind::Terrain || shape.kind == MeshShape::Kind::Road;
+        c.mesh = meshes_.acquire(shape, perScene);
+        c.boundsMin = meshes_.entry(c.mesh).min;
+        c.boundsMax = meshes_.entry(c.mesh).max;
+        c.meshVersion = r.meshVersion();
+        c.generation = meshes_.generation();
+    }
+    if (c.materialNames != r.materials) {
+        c.materialNames = r.materials;
+        c.materialIds.clear();
+        auto& lib = MaterialLibrary::get();
+        for (const auto& name : r.materials) c.materialIds.push_back(lib.materialIndex(name));
+    }
+}
+
+void SceneRenderer::setupFrame(Camera& cam, int width, int height, const Skybox& sky) {
+    f_.view = cam.viewMatrix();
+    f_.proj = cam.projectionMatrix();
+    f_.viewProj = f_.proj * f_.view;
+    const Transform& t = cam.transform();
+    f_.camPos = t.position();
+    Quat q = t.rotation();
+    f_.camRight = q * Vec3::right();
+    f_.camUp = q * Vec3::up();
+    f_.camForward = q * Vec3::forward();
+    (void)width;
+    (void)height;
+
+    // Frustum planes (a, b, c, d) with inside where a x + b y + c z + d >= 0.
+    const float* m = f_.viewProj.m;
+    auto row = [&](int r, int i) { return m[i * 4 + r]; };
+    for (int p = 0; p < 6; ++p) {
+        int r = p / 2;
+        float sign = (p % 2) ? -1.0f : 1.0f;
+        float v[4];
+        for (int i = 0; i < 4; ++i) v[i] = row(3, i) + sign * row(r, i);
+        float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 4; ++i) f_.planes[p][i] = v[i] / (len > 0 ? len : 1);
+    }
+
+    f_.sunDir = RenderSettings::sunDirection();
+    f_.sunColor = RenderSettings::sunColor();
+    f_.ambient = RenderSettings::ambientLight();
+    f_.night = nightOf(sky.look);
+    f_.envTint = MaterialLibrary::get().cubeMap(RenderSettings::customReflection()).tint;
+    Color fog = RenderSettings::fogColorFollowsSky() ? sky.horizon : RenderSettings::fogColor();
+    fog.a = RenderSettings::fog() ? RenderSettings::fogDensity() : 0.0f;
+    f_.fog = fog;
+}
+
+bool SceneRenderer::visible(Vec3 c, float radius) const {
+    for (const auto& p : f_.planes) {
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    }
+    return true;
+}
+
+void SceneRenderer::collect() {
+    instances_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    alphaQuads_.clear();
+    glowQuads_.clear();
+    lightCount_ = 0;
+    objectsDrawn_ = objectsCulled_ = 0;
+    auto& lib = MaterialLibrary::get();
+    lib.ensureLoaded();
+
+    struct Lamp {
+        const Light* light;
+        Vec3 pos;
+        float score;
+    };
+    static std::vector<Lamp> lamps;
+    lamps.clear();
+    bool sunFromLight = false;
+
+    for (Component* comp : World::get().liveComponents()) {
+        if (!comp->isActiveAndEnabled()) continue;
+        if (auto* r = dynamic_cast<Renderer*>(comp)) {
+            resolve(*r);
+            const RendererCache& c = r->cache();
+            const Transform* t = &r->transform();
+            if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r); sk && sk->rootBone) {
+                t = &sk->rootBone->transform();
+            }
+            Mat4 model = t->localToWorld();
+            for (int col = 0; col < 3; ++col) {
+                float s = col == 0 ? c.shapeScale.x : col == 1 ? c.shapeScale.y : c.shapeScale.z;
+                for (int i = 0; i < 3; ++i) model.m[col * 4 + i] *= s;
+            }
+            Vec3 half = (c.boundsMax - c.boundsMin) * 0.5f;
+            Vec3 centre = model.transformPoint((c.boundsMax + c.boundsMin) * 0.5f);
+            Vec3 ext{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
+                     half.z * column(model, 2).length()};
+            if (!visible(centre, ext.length())) {
+                ++objectsCulled_;
+                continue;
+            }
+            ++objectsDrawn_;
+            InstanceData inst;
+            std::copy(std::begin(model.m), std::end(model.m), inst.model);
+            inst.tint[0] = r->tint.r;
+            inst.tint[1] = r->tint.g;
+            inst.tint[2] = r->tint.b;
+            inst.tint[3] = r->tint.a;
+            uint32_t index = static_cast<uint32_t>(instances_.size());
+            instances_.push_back(inst);
+            const auto& parts = meshes_.entry(c.mesh).parts;
+            float depth = dot(centre - f_.camPos, f_.camForward);
+            for (uint32_t p = 0; p < parts.size(); ++p) {
+                if (parts[p].indexCount == 0) continue;
+                int mat = p < c.materialIds.size() ? c.materialIds[p]
+                                                   : (c.materialIds.empty() ? 0 : c.materialIds[0]);
+                DrawItem item{(uint64_t(mat) << 40) | (uint64_t(c.mesh) << 16) | p,
+                              depth,
+                              index,
+                              uint32_t(c.mesh),
+                              p,
+                              uint32_t(mat)};
+                bool seeThrough = lib.material(mat).color.a < 0.999f || r->tint.a < 0.999f;
+                (seeThrough ? transparent_ : opaque_).push_back(item);
+            }
+        } else if (auto* l = dynamic_cast<Light*>(comp)) {
+            if (l->type == Light::Type::Directional) {
+                if (!sunFromLight) {
+                    sunFromLight = true;
+                    f_.sunDir = l->transform().forward();
+                    Color c = l->color * l->intensity;
+                    f_.sunColor = {c.r, c.g, c.b, 1};
+                }
+                continue;
+            }
+            Vec3 pos = l->transform().position();
+            if (!visible(pos, l->range) && !l->halo) continue;
+            lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
+        } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
+            if (line->points.size() < 2) continue;
+            Color col = line->color;
+            for (size_t i = 0; i + 1 < line->points.size(); ++i) {
+                Vec3 a = line->points[i], b = line->points[i + 1];
+                if (!line->useWorldSpace) {
+                    a = line->transform().transformPoint(a);
+                    b = line->transform().transformPoint(b);
+                }
+                Vec3 mid = (a + b) * 0.5f;
+                Vec3 side = cross(b - a, f_.camPos - mid).normalized() * (line->width * 0.5f);
+                if (side.sqrLength() == 0) continue;
+                BillboardVertex v[4] = {
+                    {a.x - side.x, a.y - side.y, a.z - side.z, -1, 0, col.r, col.g, col.b, col.a},
+                    {a.x + side.x, a.y + side.y, a.z + side.z, -1, 0, col.r, col.g, col.b, col.a},
+                    {b.x + side.x, b.y + side.y, b.z + side.z, -1, 0, col.r, col.g, col.b, col.a},
+                    {b.x - side.x, b.y - side.y, b.z - side.z, -1, 0, col.r, col.g, col.b, col.a}};
+                alphaQuads_.insert(alphaQuads_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+            }
+        }
+    }
+
+    // The lamps nearest the camera light the scene; every visible one may show its halo.
+    std::sort(lamps.begin(), lamps.end(),
+              [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
+    for (const Lamp& lamp : lamps) {
+        const Light& l = *lamp.light;
+        if (lightCount_ < shaders::kMaxLights && visible(lamp.pos, l.range)) {
+            LightSlot& s = lights_[lightCount_++];
+            Color c = l.color * l.intensity;
+            s.pos[0] = lamp.pos.x, s.pos[1] = lamp.pos.y, s.pos[2] = lamp.pos.z;
+            s.pos[3] = std::max(l.range, 0.01f);
+            s.color[0] = c.r, s.color[1] = c.g, s.color[2] = c.b, s.color[3] = -2.0f;
+            Vec3 d = l.transform().forward();
+            s.dir[0] = d.x, s.dir[1] = d.y, s.dir[2] = d.z, s.dir[3] = 1.0f;
+            if (l.type == Light::Type::Spot) {
+                float halfAngle = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+                s.color[3] = std::cos(halfAngle);
+                s.dir[3] = std::cos(halfAngle * 0.75f);
+            }
+        }
+        float dist = distance(lamp.pos, f_.camPos);
+        if (l.halo && dist < kHaloMaxDistance && visible(lamp.pos, 1.0f)) {
+            float size =
+                std::clamp(0.18f + 0.035f * l.range, 0.2f, 1.1f) * std::min(l.intensity, 2.0f);
+            float fade = std::clamp(1.0f - dist / kHaloMaxDistance, 0.0f, 1.0f);
+            Color c{l.color.r, l.color.g, l.color.b, 0.85f * fade};
+            // Nudged towards the camera so the lamp's own body does not hide it.
+            Vec3 at = lamp.pos + (f_.camPos - lamp.pos).normalized() * 0.15f;
+            quad(at, f_.camRight * size, f_.camUp * size, c, true, glowQuads_);
+        }
+    }
+}
+
+void SceneRenderer::quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft,
+                         std::vector<BillboardVertex>& out) {
+    float u0 = soft ? 0.0f : -1.0f, u1 = soft ? 1.0f : -1.0f;
+    Vec3 p0 = c - right - up, p1 = c + right - up, p2 = c + right + up, p3 = c - right + up;
+    BillboardVertex v0{p0.x, p0.y, p0.z, u0, 0, col.r, col.g, col.b, col.a};
+    BillboardVertex v1{p1.x, p1.y, p1.z, u1, 0, col.r, col.g, col.b, col.a};
+    BillboardVertex v2{p2.x, p2.y, p2.z, u1, 1, col.r, col.g, col.b, col.a};
+    BillboardVertex v3{p3.x, p3.y, p3.z, u0, 1, col.r, col.g, col.b, col.a};
+    out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
+}
+
+void SceneRenderer::applyMaterial(int id) {
+    const Material& m = MaterialLibrary::get().material(id);
+    glUniform4f(mu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(mu_.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, 1);
+    setColor3(mu_.emission, m.emission);
+    glUniform1i(mu_.pattern,
+                m.pattern == Material::Pattern::None ? -1 : PatternTextures::layerOf(m.pattern));
+    glUniform1f(mu_.patternScale, m.patternScale);
+    int flags = (m.flatShaded ? shaders::kFlatShaded : 0) | (m.unlit ? shaders::kUnlit : 0);
+    if (m.pattern == Material::Pattern::Windows) {
+        flags |= shaders::kPatternOnSidesOnly | shaders::kEmissionByMaskAtNight;
+    }
+    glUniform1i(mu_.flags, flags);
+    glUniform1f(mu_.reflectivity, m.reflectivity);
+}
+
+void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
+    if (items.empty()) return;
+    if (transparent) {
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.key < b.key;
+        });
+    } else {
+        std::sort(items.begin(), items.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    }
+    sorted_.clear();
+    for (const DrawItem& it : items) sorted_.push_back(instances_[it.instance]);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    size_t bytes = sorted_.size() * sizeof(InstanceData);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
+
+    int boundMaterial = -1, boundMesh = -1;
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        while (j < items.size() && items[j].key == items[i].key) ++j;
+        const DrawItem& it = items[i];
+        if (int(it.material) != boundMaterial) {
+            applyMaterial(int(it.material));
+            boundMaterial = int(it.material);
+        }
+        const MeshCache::Entry& e = meshes_.entry(int(it.mesh));
+        if (int(it.mesh) != boundMesh) {
+            glBindVertexArray(e.vao);
+            boundMesh = int(it.mesh);
+        }
+        // No base-instance draws in GL 3.3: point the instance attributes at this run.
+        const size_t base = i * sizeof(InstanceData);
+        const GLsizei stride = sizeof(InstanceData);
+        for (int c = 0; c < 4; ++c) {
+            glVertexAttribPointer(
+                2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+        }
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+        const MeshData::Part& part = e.parts[it.part];
+        GLsizei count = GLsizei(j - i);
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(part.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(size_t(part.firstIndex) * sizeof(uint32_t)),
+                                count);
+        ++stats.drawCalls;
+        stats.triangles += int(part.indexCount / 3) * count;
+        i = j;
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, float width, float height) {
+    sky_.use();
+    float ty = std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+    float tx = ty * (height > 0 ? width / height : 1.0f);
+    Vec3 r = f_.camRight * tx, u = f_.camUp * ty, fw = f_.camForward;
+    glUniform3f(su_.right, r.x, r.y, r.z);
+    glUniform3f(su_.up, u.x, u.y, u.z);
+    glUniform3f(su_.forward, fw.x, fw.y, fw.z);
+    setColor3(su_.zenith, sky.zenith);
+    setColor3(su_.horizon, sky.horizon);
+    setColor3(su_.ground, sky.ground);
+    Vec3 toSun = -f_.sunDir;
+    glUniform3f(su_.toSun, toSun.x, toSun.y, toSun.z);
+    setColor3(su_.sunColor, f_.sunColor);
+    glUniform1i(su_.look, static_cast<int>(sky.look));
+    glUniform4f(su_.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a > 0 ? 1.0f : 0.0f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool additive,
+                                   RenderStats& stats) {
+    if (verts.empty()) return;
+    billboard_.use();
+    glUniformMatrix4fv(bu_.viewProj, 1, GL_FALSE, f_.viewProj.m);
+    glUniform3f(bu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
+    glUniform4f(bu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a);
+    glBindVertexArray(billboardVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+    size_t bytes = verts.size() * sizeof(BillboardVertex);
+    if (bytes > billboardCapacity_) {
+        billboardCapacity_ = std::max(bytes, billboardCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, billboardCapacity_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.triangles += int(verts.size() / 3);
+}
+
+void SceneRenderer::draw(int width, int height, RenderStats& stats) {
+    stats = {};
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    Camera* cam = Camera::main();
+    if (!cam) {
+        glClearColor(kNoCameraColor.r, kNoCameraColor.g, kNoCameraColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
+    setupFrame(*cam, width, height, sky);
+    collect();
+    Color bg = cam->clearFlags == Camera::Clear::SolidColor ? cam->backgroundColor : sky.horizon;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    mesh_.use();
+    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, f_.viewProj.m);
+    glUniform3f(mu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
+    glUniform3f(mu_.sunDir, f_.sunDir.x, f_.sunDir.y, f_.sunDir.z);
+    setColor3(mu_.sunColor, f_.sunColor);
+    setColor3(mu_.ambient, f_.ambient);
+    setColor3(mu_.envTint, f_.envTint);
+    glUniform1f(mu_.night, f_.night);
+    glUniform4f(mu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a);
+    glUniform1i(mu_.lightCount, lightCount_);
+    if (lightCount_ > 0) {
+        static float pos[shaders::kMaxLights * 4], col[shaders::kMaxLights * 4],
+            dir[shaders::kMaxLights * 4];
+        for (int i = 0; i < lightCount_; ++i) {
+            std::copy(lights_[i].pos, lights_[i].pos + 4, pos + i * 4);
+            std::copy(lights_[i].color, lights_[i].color + 4, col + i * 4);
+            std::copy(lights_[i].dir, lights_[i].dir + 4, dir + i * 4);
+        }
+        glUniform4fv(mu_.lightPos, lightCount_, pos);
+        glUniform4fv(mu_.lightColor, lightCount_, col);
+        glUniform4fv(mu_.lightDir, lightCount_, dir);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
+    glUniform1i(mu_.patterns, 0);
+    drawItems(opaque_, false, stats);
+
+    if (cam->clearFlags == Camera::Clear::Skybox) {
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        drawSky(sky, *cam, float(width), float(height));
+        ++stats.drawCalls;
+        stats.triangles += 1;
+        glDepthFunc(GL_LESS);
+    }
+
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    if (!transparent_.empty()) {
+        mesh_.use();
+        drawItems(transparent_, true, stats);
+    }
+    drawBillboards(alphaQuads_, false, stats);
+    drawBillboards(glowQuads_, true, stats);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    stats.objectsDrawn = objectsDrawn_;
+    stats.objectsCulled = objectsCulled_;
+}
+
+}  // namespace mud
