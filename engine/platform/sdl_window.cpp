@@ -93,6 +93,26 @@ Key keyFromPadButton(Uint8 b) {
     }
 }
 
+SDL_Keycode sdlFromKey(Key key) {
+    static const SDL_Keycode kNamed[] = {SDLK_ESCAPE, SDLK_SPACE,  SDLK_RETURN, SDLK_BACKSPACE,
+                                         SDLK_TAB,    SDLK_UP,     SDLK_DOWN,   SDLK_LEFT,
+                                         SDLK_RIGHT,  SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,
+                                         SDLK_RCTRL,  SDLK_LALT,   SDLK_RALT};
+    for (SDL_Keycode k = SDLK_a; k <= SDLK_z; ++k) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    for (SDL_Keycode k = SDLK_0; k <= SDLK_9; ++k) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    for (SDL_Keycode k = SDLK_F1; k <= SDLK_F12; ++k) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    for (SDL_Keycode k : kNamed) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    return SDLK_UNKNOWN;
+}
+
 float axisValue(Sint16 raw) {
     float v = static_cast<float>(raw) / 32767.0f;
     if (std::fabs(v) < kStickDeadZone) return 0;
@@ -310,6 +330,70 @@ int SdlWindow::drawableHeight() const {
 }
 bool SdlWindow::vsync() const {
     return impl_->vsync;
+}
+
+void SdlWindow::push(const PlatformEvent& p) {
+    using K = PlatformEvent::Kind;
+    SDL_Event e{};
+    Uint32 window = gOpenWindow ? SDL_GetWindowID(gOpenWindow->impl_->window) : 0;
+    switch (p.kind) {
+        case K::KeyDown:
+        case K::KeyUp:
+            e.type = p.kind == K::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.sym = sdlFromKey(p.key);
+            e.key.windowID = window;
+            break;
+        case K::MouseDown:
+        case K::MouseUp:
+            e.type = p.kind == K::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(p.x);
+            e.button.y = static_cast<int>(p.y);
+            e.button.windowID = window;
+            break;
+        case K::MouseMove:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = static_cast<int>(p.x);
+            e.motion.y = static_cast<int>(p.y);
+            e.motion.xrel = static_cast<int>(p.dx);
+            e.motion.yrel = static_cast<int>(p.dy);
+            e.motion.windowID = window;
+            break;
+        case K::Wheel:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.preciseY = p.y;
+            e.wheel.y = static_cast<Sint32>(p.y);
+            break;
+        case K::FingerDown:
+        case K::FingerUp:
+        case K::FingerMove:
+            e.type = p.kind == K::FingerDown ? SDL_FINGERDOWN
+                     : p.kind == K::FingerUp ? SDL_FINGERUP
+                                             : SDL_FINGERMOTION;
+            e.tfinger.fingerId = p.id;
+            e.tfinger.x = p.x;
+            e.tfinger.y = p.y;
+            break;
+        case K::PadAxis:
+            e.type = SDL_CONTROLLERAXISMOTION;
+            e.caxis.axis = static_cast<Uint8>(p.id);
+            e.caxis.value = static_cast<Sint16>(clampf(p.value, -1, 1) * 32767.0f);
+            break;
+        case K::PadButtonDown:
+        case K::PadButtonUp:
+            e.type = p.kind == K::PadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            e.cbutton.button = static_cast<Uint8>(p.id);
+            break;
+        case K::Quit:
+            e.type = SDL_QUIT;
+            break;
+        case K::Resized:
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+            e.window.windowID = window;
+            break;
+    }
+    SDL_PushEvent(&e);
 }
 
 void SdlWindow::pollEvents() {

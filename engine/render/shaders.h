@@ -93,7 +93,8 @@ void main() {
             vec3 toL = uLightPos[i].xyz - vWorld;
             float d = length(toL);
             vec3 l = toL / max(d, 1e-4);
-            float fall = clamp(1.0 - d / uLightPos[i].w, 0.0, 1.0);
+            float q = d / uLightPos[i].w;
+            float fall = clamp(1.0 - q * q, 0.0, 1.0);
             fall *= fall;
             if (uLightColor[i].w > -1.5) {
                 float c = dot(-l, uLightDir[i].xyz);

@@ -5,6 +5,11 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/material_library.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 #include "engine/ui/widgets.h"
 #include "render_window.h"
 
@@ -21,6 +26,25 @@ protected:
         if (RenderWindow::get().ok()) RenderWindow::get().detach();
     }
     RenderWindow& w() { return RenderWindow::get(); }
+
+    // A camera at the origin looking along +z, clearing to black: a blank page for one effect.
+    Camera& camera(Color clear = {0, 0, 0, 1}) {
+        GameObject* o = World::get().createObject("Camera");
+        auto& c = o->addComponent<Camera>();
+        c.clearFlags = Camera::Clear::SolidColor;
+        c.backgroundColor = clear;
+        return c;
+    }
+    MeshRenderer& object(const char* name, const char* mesh, Vec3 at,
+                         std::vector<std::string> mats = {}) {
+        GameObject* o = World::get().createObject(name);
+        o->transform().setPosition(at);
+        auto& r = o->addComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.materials = std::move(mats);
+        return r;
+    }
+    Color centre() { return w().shot().at(640, 360); }
 };
 
 TEST_F(RenderFrame, FixtureSceneShowsSkyBoxGroundAndButtonLabel) {
@@ -62,6 +86,96 @@ TEST_F(RenderFrame, FixtureSceneShowsSkyBoxGroundAndButtonLabel) {
     }
     EXPECT_GT(labelPixels, 150) << "the button's label should be drawn in its colour";
     EXPECT_GT(w().renderer().stats().drawCalls, 0);
+}
+
+TEST_F(RenderFrame, OnlyTheMainCameraDrawsAndItsClearColourFillsAnEmptyView) {
+    Camera& low = camera({1, 0, 0, 1});
+    Camera& high = camera({0, 0, 1, 1});
+    high.depth = 2;
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 0, 1}, 0.02f));
+    high.gameObject().setActive(false);
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {1, 0, 0}, 0.02f));
+    low.setEnabled(false);
+    w().frames(1);
+    Color none = centre();
+    EXPECT_LT(none.r + none.g + none.b, 0.4f) << "no camera: a dark frame";
+}
+
+TEST_F(RenderFrame, PointAndSpotLightsLightOnlyWhileTheirObjectIsActive) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    RenderSettings::setAmbientLight({0, 0, 0, 1});
+    RenderSettings::setSunColor({0, 0, 0, 1});
+    camera().transform().setPosition({0, 0, -5});
+    MeshRenderer& wall = object("Wall", "box", {0, 0, 5}, {"white"});
+    wall.size = {20, 20, 1};
+    struct Case {
+        Light::Type type;
+        Vec3 at;
+        Vec3 euler;
+    };
+    const Case cases[] = {{Light::Type::Point, {0, 0, 3}, {0, 0, 0}},
+                          {Light::Type::Spot, {0, 0, -2}, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        GameObject* lamp = World::get().createObject("Lamp");
+        lamp->transform().setPosition(c.at);
+        lamp->transform().setEulerAngles(c.euler);
+        auto& l = lamp->addComponent<Light>();
+        l.type = c.type;
+        l.color = {1, 0.5f, 0.2f, 1};
+        l.range = 12;
+        l.halo = false;
+        w().frames(1);
+        Color lit = centre();
+        EXPECT_GT(lit.r, 0.3f);
+        EXPECT_GT(lit.r, lit.b * 2) << "the lamp's colour";
+        lamp->setActive(false);
+        w().frames(1);
+        EXPECT_LT(centre().r, 0.05f) << "off with its object";
+        destroy(lamp);
+    }
+}
+
+TEST_F(RenderFrame, UnknownMeshesAndMaterialsDrawTheDefaultWithOneLogLine) {
+    camera().transform().setPosition({0, 0, -5});
+    object("Thing", "blob", {0, 0, 0}, {"chrome"});
+    w().frames(4);
+    Color c = centre();
+    EXPECT_GT(c.r, 0.2f) << "a default grey box is drawn";
+    EXPECT_NEAR(c.r, c.b, 0.05f);
+    EXPECT_EQ(Log::countContaining("unknown mesh 'blob' on Thing; drawing a box"), 1u);
+    EXPECT_EQ(Log::countContaining("unknown material 'chrome'"), 1u);
+}
+
+TEST_F(RenderFrame, SameMeshAndMaterialDrawAsOneInstancedCallAndHiddenOnesAreCulled) {
+    camera();
+    for (int i = 0; i < 100; ++i) {
+        object("Crate", "box", {float(i % 10) - 5, float(i / 10) - 5, 20}).size = {0.5f, 0.5f,
+                                                                                   0.5f};
+    }
+    for (int i = 0; i < 30; ++i) object("Behind", "sphere", {0, 0, -10.0f - i});
+    w().frames(1);
+    const RenderStats& s = w().renderer().stats();
+    EXPECT_EQ(s.objectsDrawn, 100);
+    EXPECT_EQ(s.objectsCulled, 30);
+    EXPECT_EQ(s.drawCalls, 1);
+    EXPECT_EQ(s.triangles, 100 * 12);
+}
+
+TEST_F(RenderFrame, ALineShowsWhileItsRendererIsEnabled) {
+    camera();
+    GameObject* o = World::get().createObject("Shot");
+    auto& line = o->addComponent<LineRenderer>();
+    line.points = {{-2, 0, 5}, {2, 0, 5}};
+    line.width = 0.3f;
+    line.color = {0, 1, 0, 1};
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 1, 0}, 0.05f));
+    line.setEnabled(false);
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 0, 0}, 0.05f));
 }
 
 }  // namespace
