@@ -1,8 +1,10 @@
 #include "engine/ads/ad_sdk.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/vehicle_types.h"
 
 namespace mud {
 
@@ -14,6 +16,8 @@ void registerEngineTypes() {
     registerAdTypes();
     registerAudioTypes();
     registerRenderTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
 }
 
 }  // namespace mud

@@ -13,9 +13,13 @@ std::atomic<uint64_t> nextColliderId{1};
 
 Collider::Collider() : id_(nextColliderId++), state_(std::make_unique<State>()) {}
 
-Collider::~Collider() { PhysicsWorld::get().remove(*this); }
+Collider::~Collider() {
+    PhysicsWorld::get().remove(*this);
+}
 
-void Collider::describe(Schema<Collider>& s) { s.field("isTrigger", &Collider::isTrigger); }
+void Collider::describe(Schema<Collider>& s) {
+    s.field("isTrigger", &Collider::isTrigger);
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (state_->registered && !state_->stale) return state_->body;
@@ -33,7 +37,11 @@ void Collider::onEnable() {
     PhysicsWorld::get().add(*this);
 }
 
-void Collider::onDisable() { PhysicsWorld::get().remove(*this); }
-void Collider::onDestroy() { PhysicsWorld::get().remove(*this); }
+void Collider::onDisable() {
+    PhysicsWorld::get().remove(*this);
+}
+void Collider::onDestroy() {
+    PhysicsWorld::get().remove(*this);
+}
 
 }  // namespace mud

@@ -2,6 +2,8 @@
 
 namespace mud {
 
-void FixedJoint::describe(Schema<FixedJoint>& s) { s.base<Joint>(); }
+void FixedJoint::describe(Schema<FixedJoint>& s) {
+    s.base<Joint>();
+}
 
 }  // namespace mud

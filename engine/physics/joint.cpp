@@ -6,7 +6,9 @@ namespace mud {
 
 Joint::Joint() : state_(std::make_unique<State>()) {}
 
-Joint::~Joint() { PhysicsWorld::get().remove(*this); }
+Joint::~Joint() {
+    PhysicsWorld::get().remove(*this);
+}
 
 void Joint::describe(Schema<Joint>& s) {
     s.field("connectedBody", &Joint::connectedBody);
@@ -16,10 +18,18 @@ void Joint::describe(Schema<Joint>& s) {
     s.field("enableCollision", &Joint::enableCollision);
 }
 
-float Joint::currentForce() const { return state_->force; }
+float Joint::currentForce() const {
+    return state_->force;
+}
 
-void Joint::onEnable() { PhysicsWorld::get().add(*this); }
-void Joint::onDisable() { PhysicsWorld::get().remove(*this); }
-void Joint::onDestroy() { PhysicsWorld::get().remove(*this); }
+void Joint::onEnable() {
+    PhysicsWorld::get().add(*this);
+}
+void Joint::onDisable() {
+    PhysicsWorld::get().remove(*this);
+}
+void Joint::onDestroy() {
+    PhysicsWorld::get().remove(*this);
+}
 
 }  // namespace mud

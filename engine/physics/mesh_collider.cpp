@@ -32,7 +32,9 @@ void makeRamp(Vec3 s, std::vector<Vec3>& v, std::vector<int>& t) {
 void MeshCollider::describe(Schema<MeshCollider>& s) {
     s.base<Collider>();
     s.field("mesh", &MeshCollider::mesh,
-            {{"Custom", Mesh::Custom}, {"Box", Mesh::Box}, {"Plane", Mesh::Plane},
+            {{"Custom", Mesh::Custom},
+             {"Box", Mesh::Box},
+             {"Plane", Mesh::Plane},
              {"Ramp", Mesh::Ramp}});
     s.field("size", &MeshCollider::size);
     s.field("convex", &MeshCollider::convex);
@@ -55,9 +57,15 @@ void MeshCollider::prepareShape() {
             v = vertices;
             t = triangles;
             break;
-        case Mesh::Box: makeBox(size, v, t); break;
-        case Mesh::Plane: makePlane(size, v, t); break;
-        case Mesh::Ramp: makeRamp(size, v, t); break;
+        case Mesh::Box:
+            makeBox(size, v, t);
+            break;
+        case Mesh::Plane:
+            makePlane(size, v, t);
+            break;
+        case Mesh::Ramp:
+            makeRamp(size, v, t);
+            break;
     }
     if (v == builtVertices_ && t == builtTriangles_) return;
     builtVertices_ = std::move(v);

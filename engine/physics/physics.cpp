@@ -42,10 +42,18 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius,
     return PhysicsWorld::get().overlapSphere(centre, radius, filter);
 }
 
-Vec3 Physics::gravity() { return PhysicsWorld::get().gravity(); }
-void Physics::setGravity(Vec3 g) { PhysicsWorld::get().setGravity(g); }
-void Physics::syncTransforms() { PhysicsWorld::get().syncTransforms(); }
-long Physics::stepCount() { return PhysicsWorld::get().stepCount(); }
+Vec3 Physics::gravity() {
+    return PhysicsWorld::get().gravity();
+}
+void Physics::setGravity(Vec3 g) {
+    PhysicsWorld::get().setGravity(g);
+}
+void Physics::syncTransforms() {
+    PhysicsWorld::get().syncTransforms();
+}
+long Physics::stepCount() {
+    return PhysicsWorld::get().stepCount();
+}
 
 void registerPhysicsTypes() {
     static bool done = false;

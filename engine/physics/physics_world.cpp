@@ -24,11 +24,21 @@ Rigidbody* vehicleBody(const RaycastVehicle::Impl& v);
 
 namespace {
 
-btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat fromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+btTransform toBt(Vec3 p, Quat q) {
+    return btTransform(toBt(q), toBt(p));
+}
 
 // What the user pointer of a collision object points at.
 enum ObjectTag : int { kUntagged = 0, kColliderObject = 1, kBodyObject = 2 };
@@ -54,12 +64,20 @@ constexpr int kBodyTrigger = group::kDynamic | group::kKinematic | group::kStati
 constexpr float kMinExtent = 1e-3f;
 constexpr float kMaxQueryDistance = 1e6f;
 
-Vec3 absv(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float maxComponent(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
-float minComponent(Vec3 v) { return std::min(v.x, std::min(v.y, v.z)); }
+Vec3 absv(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float maxComponent(Vec3 v) {
+    return std::max(v.x, std::max(v.y, v.z));
+}
+float minComponent(Vec3 v) {
+    return std::min(v.x, std::min(v.y, v.z));
+}
 
 // Per-second drag as the per-second damping factor Bullet applies as (1 - d)^dt.
-float dampingFromDrag(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
+float dampingFromDrag(float drag) {
+    return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f);
+}
 
 bool isUnder(const GameObject& o, const GameObject& root) {
     for (const GameObject* p = &o; p; p = p->parent()) {
@@ -131,7 +149,9 @@ void forLiveComponents(GameObject& o, F&& call) {
     }
 }
 
-const char* typeLabel(const Component& c) { return c.typeName().c_str(); }
+const char* typeLabel(const Component& c) {
+    return c.typeName().c_str();
+}
 
 }  // namespace
 
@@ -216,7 +236,8 @@ struct PhysicsWorld::Impl {
                 return box;
             }
             case ShapeDesc::Kind::Sphere:
-                return new btSphereShape(std::max(std::fabs(d.radius) * maxComponent(s), kMinExtent));
+                return new btSphereShape(
+                    std::max(std::fabs(d.radius) * maxComponent(s), kMinExtent));
             case ShapeDesc::Kind::Capsule: {
                 int axis = std::clamp(d.direction, 0, 2);
                 float along = axis == 0 ? s.x : (axis == 1 ? s.y : s.z);
@@ -262,7 +283,8 @@ struct PhysicsWorld::Impl {
                                  "' skips triangles with indices outside its vertices");
                 }
                 if (mesh->getNumTriangles() == 0) {
-                    Log::warning("MeshCollider on '" + c.gameObject().name() + "' has no triangles");
+                    Log::warning("MeshCollider on '" + c.gameObject().name() +
+                                 "' has no triangles");
                     delete mesh;
                     return nullptr;
                 }
@@ -604,11 +626,13 @@ struct PhysicsWorld::Impl {
             btHingeConstraint* h = nullptr;
             if (b) {
                 btRigidBody& rbB = *b->state()->rb;
-                h = new btHingeConstraint(ra, rbB, frameA, rbB.getWorldTransform().inverse() * pivot);
+                h = new btHingeConstraint(ra, rbB, frameA,
+                                          rbB.getWorldTransform().inverse() * pivot);
             } else {
                 h = new btHingeConstraint(ra, frameA);
             }
-            if (hinge->useLimits) h->setLimit(hinge->minAngle * kDeg2Rad, hinge->maxAngle * kDeg2Rad);
+            if (hinge->useLimits)
+                h->setLimit(hinge->minAngle * kDeg2Rad, hinge->maxAngle * kDeg2Rad);
             c = h;
         } else {
             btRigidBody& rbB = b ? *b->state()->rb : btTypedConstraint::getFixedBody();
@@ -699,7 +723,8 @@ struct PhysicsWorld::Impl {
 
     std::vector<TriggerEvent> findTriggerEnters() {
         std::set<std::pair<uint64_t, uint64_t>> now;
-        std::vector<std::pair<std::pair<uint64_t, uint64_t>, std::pair<Collider*, Collider*>>> found;
+        std::vector<std::pair<std::pair<uint64_t, uint64_t>, std::pair<Collider*, Collider*>>>
+            found;
         int n = dispatcher->getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -894,8 +919,12 @@ void PhysicsWorld::refresh(Rigidbody& b) {
     impl_->syncStructure();
 }
 
-void PhysicsWorld::syncStructure() { impl_->syncStructure(); }
-void PhysicsWorld::syncTransforms() { impl_->prepare(); }
+void PhysicsWorld::syncStructure() {
+    impl_->syncStructure();
+}
+void PhysicsWorld::syncTransforms() {
+    impl_->prepare();
+}
 
 Vec3 PhysicsWorld::velocity(const Rigidbody& b) const {
     const Rigidbody::State& s = *b.state();
@@ -941,9 +970,15 @@ void PhysicsWorld::addForce(Rigidbody& b, Vec3 f, ForceMode mode) {
     if (!s.rb || b.isKinematic) return;
     btRigidBody& rb = *s.rb;
     switch (mode) {
-        case ForceMode::Force: rb.applyCentralForce(toBt(f)); break;
-        case ForceMode::Acceleration: rb.applyCentralForce(toBt(f * b.mass)); break;
-        case ForceMode::Impulse: rb.applyCentralImpulse(toBt(f)); break;
+        case ForceMode::Force:
+            rb.applyCentralForce(toBt(f));
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(toBt(f * b.mass));
+            break;
+        case ForceMode::Impulse:
+            rb.applyCentralImpulse(toBt(f));
+            break;
         case ForceMode::VelocityChange:
             rb.setLinearVelocity(rb.getLinearVelocity() + toBt(f) * rb.getLinearFactor());
             break;
@@ -958,10 +993,18 @@ void PhysicsWorld::addForceAtPosition(Rigidbody& b, Vec3 f, Vec3 p, ForceMode mo
     btRigidBody& rb = *s.rb;
     btVector3 rel = toBt(p) - rb.getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: rb.applyForce(toBt(f), rel); break;
-        case ForceMode::Acceleration: rb.applyForce(toBt(f * b.mass), rel); break;
-        case ForceMode::Impulse: rb.applyImpulse(toBt(f), rel); break;
-        case ForceMode::VelocityChange: rb.applyImpulse(toBt(f * b.mass), rel); break;
+        case ForceMode::Force:
+            rb.applyForce(toBt(f), rel);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyForce(toBt(f * b.mass), rel);
+            break;
+        case ForceMode::Impulse:
+            rb.applyImpulse(toBt(f), rel);
+            break;
+        case ForceMode::VelocityChange:
+            rb.applyImpulse(toBt(f * b.mass), rel);
+            break;
     }
     rb.activate(true);
 }
@@ -972,11 +1015,15 @@ void PhysicsWorld::addTorque(Rigidbody& b, Vec3 torque, ForceMode mode) {
     if (!s.rb || b.isKinematic) return;
     btRigidBody& rb = *s.rb;
     switch (mode) {
-        case ForceMode::Force: rb.applyTorque(toBt(torque)); break;
-        case ForceMode::Impulse: rb.applyTorqueImpulse(toBt(torque)); break;
+        case ForceMode::Force:
+            rb.applyTorque(toBt(torque));
+            break;
+        case ForceMode::Impulse:
+            rb.applyTorqueImpulse(toBt(torque));
+            break;
         case ForceMode::Acceleration:
-            rb.setAngularVelocity(rb.getAngularVelocity() + toBt(torque) * rb.getAngularFactor() *
-                                                                Time::fixedDeltaTime());
+            rb.setAngularVelocity(rb.getAngularVelocity() +
+                                  toBt(torque) * rb.getAngularFactor() * Time::fixedDeltaTime());
             break;
         case ForceMode::VelocityChange:
             rb.setAngularVelocity(rb.getAngularVelocity() + toBt(torque) * rb.getAngularFactor());
@@ -1022,13 +1069,15 @@ bool passes(const Collider* c, const QueryFilter& f) {
 // its colliders with it.
 bool objectPasses(const btCollisionObject* o, const QueryFilter& f) {
     switch (o->getUserIndex()) {
-        case kColliderObject: return passes(static_cast<const Collider*>(o->getUserPointer()), f);
+        case kColliderObject:
+            return passes(static_cast<const Collider*>(o->getUserPointer()), f);
         case kBodyObject: {
             if (!f.ignore) return true;
             auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
             return !isUnder(b->gameObject(), *f.ignore);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -1044,7 +1093,8 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
                objectPasses(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        Collider* c = PhysicsWorld::colliderOf(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
+        Collider* c =
+            PhysicsWorld::colliderOf(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
         if (!passes(c, filter)) return m_closestHitFraction;
         collider = c;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
@@ -1061,7 +1111,8 @@ struct AllRays : btCollisionWorld::RayResultCallback {
                objectPasses(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        Collider* c = PhysicsWorld::colliderOf(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
+        Collider* c =
+            PhysicsWorld::colliderOf(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
         if (!passes(c, filter)) return m_closestHitFraction;
         btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                     : r.m_collisionObject->getWorldTransform().getBasis() *
@@ -1089,8 +1140,8 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
                objectPasses(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        Collider* c = PhysicsWorld::colliderOf(r.m_hitCollisionObject,
-                                               childIndexOf(r.m_localShapeInfo));
+        Collider* c =
+            PhysicsWorld::colliderOf(r.m_hitCollisionObject, childIndexOf(r.m_localShapeInfo));
         if (!passes(c, filter) || std::find(skip.begin(), skip.end(), c) != skip.end()) {
             return m_closestHitFraction;
         }
@@ -1163,7 +1214,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float ma
     impl_->world->rayTest(from, to, cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
                      [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
-    for (auto& h : cb.hits) out.push_back(makeHit(h.c, origin + d * (h.fraction * len), h.normal, h.fraction * len));
+    for (auto& h : cb.hits)
+        out.push_back(makeHit(h.c, origin + d * (h.fraction * len), h.normal, h.fraction * len));
     return out;
 }
 
@@ -1200,7 +1252,9 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 centre, float radius,
     return std::move(cb.found);
 }
 
-Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravity = g;
@@ -1213,9 +1267,13 @@ void PhysicsWorld::setGravity(Vec3 g) {
     }
 }
 
-long PhysicsWorld::stepCount() const { return impl_->steps; }
+long PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return *impl_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
+    return *impl_->world;
+}
 
 void PhysicsWorld::attach(RaycastVehicle::Impl& v) {
     if (std::find(impl_->vehicles.begin(), impl_->vehicles.end(), &v) == impl_->vehicles.end()) {
@@ -1223,6 +1281,8 @@ void PhysicsWorld::attach(RaycastVehicle::Impl& v) {
     }
 }
 
-void PhysicsWorld::detach(RaycastVehicle::Impl& v) { std::erase(impl_->vehicles, &v); }
+void PhysicsWorld::detach(RaycastVehicle::Impl& v) {
+    std::erase(impl_->vehicles, &v);
+}
 
 }  // namespace mud

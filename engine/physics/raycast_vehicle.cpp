@@ -3,17 +3,23 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics_world.h"
 
 namespace mud {
 
 namespace {
 
-btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
 
 // Wheel rays see solid colliders other than the chassis. Static colliders are plain collision
 // objects, not bodies; the vehicle's friction wants a body, so they stand in as the fixed body.
@@ -39,7 +45,8 @@ public:
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
-        if (auto* body = btRigidBody::upcast(const_cast<btCollisionObject*>(cb.m_collisionObject))) {
+        if (auto* body =
+                btRigidBody::upcast(const_cast<btCollisionObject*>(cb.m_collisionObject))) {
             return body;
         }
         return &btTypedConstraint::getFixedBody();
@@ -90,7 +97,9 @@ void vehicleBodyRebuilt(RaycastVehicle::Impl& v) {
     }
 }
 
-Rigidbody* vehicleBody(const RaycastVehicle::Impl& v) { return v.body; }
+Rigidbody* vehicleBody(const RaycastVehicle::Impl& v) {
+    return v.body;
+}
 
 RaycastVehicle::RaycastVehicle(Rigidbody& body) : impl_(std::make_unique<Impl>()) {
     PhysicsWorld& world = PhysicsWorld::get();
@@ -122,9 +131,9 @@ int RaycastVehicle::addWheel(Vec3 localConnection, float restLength, float radiu
                              const Tuning& tuning) {
     if (!impl_->valid) return -1;
     impl_->wheels.push_back({localConnection});
-    btWheelInfo& w = impl_->vehicle->addWheel(
-        impl_->connection(impl_->wheels.back()), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-        restLength, radius, impl_->tuning, front);
+    btWheelInfo& w =
+        impl_->vehicle->addWheel(impl_->connection(impl_->wheels.back()), btVector3(0, -1, 0),
+                                 btVector3(-1, 0, 0), restLength, radius, impl_->tuning, front);
     (void)w;
     int index = impl_->vehicle->getNumWheels() - 1;
     setTuning(index, tuning);
@@ -147,8 +156,6 @@ void RaycastVehicle::setTuning(int wheel, const Tuning& t) {
     w.m_rollInfluence = t.rollInfluence;
 }
 
-// Bullet's wheel frame has forward opposite to the engine's +z with the axle this vehicle
-// uses, so engine force and spin change sign at this boundary.
 void RaycastVehicle::setEngineForce(int wheel, float force) {
     if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return;
     impl_->vehicle->applyEngineForce(force, wheel);
@@ -156,7 +163,8 @@ void RaycastVehicle::setEngineForce(int wheel, float force) {
 
 void RaycastVehicle::setBrake(int wheel, float force) {
     if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return;
-    impl_->vehicle->setBrake(force, wheel);
+    // Bullet's brake is the largest rolling impulse per step.
+    impl_->vehicle->setBrake(std::max(force, 0.0f) * Time::fixedDeltaTime(), wheel);
 }
 
 void RaycastVehicle::setSteering(int wheel, float degrees) {
@@ -167,8 +175,11 @@ void RaycastVehicle::setSteering(int wheel, float degrees) {
 RaycastVehicle::WheelPose RaycastVehicle::wheelPose(int wheel) const {
     WheelPose pose{};
     if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return pose;
+    btWheelInfo& w = impl_->vehicle->getWheelInfo(wheel);
+    // Placing the wheel clears its contact flag until the next step's ray; keep it.
+    bool contact = w.m_raycastInfo.m_isInContact;
     impl_->vehicle->updateWheelTransform(wheel, false);
-    const btWheelInfo& w = impl_->vehicle->getWheelInfo(wheel);
+    w.m_raycastInfo.m_isInContact = contact;
     pose.position = fromBt(w.m_worldTransform.getOrigin());
     pose.spinDegrees = w.m_rotation * kRad2Deg;
     pose.steerDegrees = w.m_steering * kRad2Deg;
@@ -183,6 +194,8 @@ float RaycastVehicle::forwardSpeed() const {
     return rb.getLinearVelocity().dot(forward);
 }
 
-bool RaycastVehicle::isValid() const { return impl_->valid; }
+bool RaycastVehicle::isValid() const {
+    return impl_->valid;
+}
 
 }  // namespace mud

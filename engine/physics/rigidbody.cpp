@@ -6,7 +6,9 @@ namespace mud {
 
 Rigidbody::Rigidbody() : state_(std::make_unique<State>()) {}
 
-Rigidbody::~Rigidbody() { PhysicsWorld::get().remove(*this); }
+Rigidbody::~Rigidbody() {
+    PhysicsWorld::get().remove(*this);
+}
 
 void Rigidbody::describe(Schema<Rigidbody>& s) {
     s.field("mass", &Rigidbody::mass);
@@ -20,16 +22,34 @@ void Rigidbody::describe(Schema<Rigidbody>& s) {
     s.method("wakeUp", &Rigidbody::wakeUp);
 }
 
-void Rigidbody::onEnable() { PhysicsWorld::get().add(*this); }
-void Rigidbody::onDisable() { PhysicsWorld::get().remove(*this); }
-void Rigidbody::onDestroy() { PhysicsWorld::get().remove(*this); }
+void Rigidbody::onEnable() {
+    PhysicsWorld::get().add(*this);
+}
+void Rigidbody::onDisable() {
+    PhysicsWorld::get().remove(*this);
+}
+void Rigidbody::onDestroy() {
+    PhysicsWorld::get().remove(*this);
+}
 
-Vec3 Rigidbody::velocity() const { return PhysicsWorld::get().velocity(*this); }
-void Rigidbody::setVelocity(Vec3 v) { PhysicsWorld::get().setVelocity(*this, v); }
-Vec3 Rigidbody::angularVelocity() const { return PhysicsWorld::get().angularVelocity(*this); }
-void Rigidbody::setAngularVelocity(Vec3 w) { PhysicsWorld::get().setAngularVelocity(*this, w); }
-Vec3 Rigidbody::worldCenterOfMass() const { return PhysicsWorld::get().worldCenterOfMass(*this); }
-Vec3 Rigidbody::pointVelocity(Vec3 p) const { return PhysicsWorld::get().pointVelocity(*this, p); }
+Vec3 Rigidbody::velocity() const {
+    return PhysicsWorld::get().velocity(*this);
+}
+void Rigidbody::setVelocity(Vec3 v) {
+    PhysicsWorld::get().setVelocity(*this, v);
+}
+Vec3 Rigidbody::angularVelocity() const {
+    return PhysicsWorld::get().angularVelocity(*this);
+}
+void Rigidbody::setAngularVelocity(Vec3 w) {
+    PhysicsWorld::get().setAngularVelocity(*this, w);
+}
+Vec3 Rigidbody::worldCenterOfMass() const {
+    return PhysicsWorld::get().worldCenterOfMass(*this);
+}
+Vec3 Rigidbody::pointVelocity(Vec3 p) const {
+    return PhysicsWorld::get().pointVelocity(*this, p);
+}
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
     PhysicsWorld::get().addForce(*this, force, mode);
@@ -54,7 +74,11 @@ void Rigidbody::addExplosionForce(float force, Vec3 centre, float radius, ForceM
     addForce(dir * (force * (1.0f - d / radius)), mode);
 }
 
-bool Rigidbody::isSleeping() const { return PhysicsWorld::get().isSleeping(*this); }
-void Rigidbody::wakeUp() { PhysicsWorld::get().wakeUp(*this); }
+bool Rigidbody::isSleeping() const {
+    return PhysicsWorld::get().isSleeping(*this);
+}
+void Rigidbody::wakeUp() {
+    PhysicsWorld::get().wakeUp(*this);
+}
 
 }  // namespace mud

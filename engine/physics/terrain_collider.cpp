@@ -70,8 +70,8 @@ void TerrainCollider::prepareShape() {
         ++version_;
         return;
     }
-    bool sane = columns >= 2 && rows >= 2 && columns <= kMaxSamplesPerSide &&
-                rows <= kMaxSamplesPerSide;
+    bool sane =
+        columns >= 2 && rows >= 2 && columns <= kMaxSamplesPerSide && rows <= kMaxSamplesPerSide;
     int c = sane ? columns : 0, r = sane ? rows : 0;
     std::vector<float> generated(static_cast<size_t>(c) * static_cast<size_t>(r), 0.0f);
     if (sane && amplitude != 0) {
