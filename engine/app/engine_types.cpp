@@ -1,4 +1,5 @@
 #include "engine/ads/ad_sdk.h"
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
@@ -18,6 +19,7 @@ void registerEngineTypes() {
     registerRenderTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
+    registerAnimTypes();
 }
 
 }  // namespace mud

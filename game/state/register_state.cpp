@@ -2,7 +2,6 @@
 
 namespace mud::game {
 
-void registerStateTypes() {
-}
+void registerStateTypes() {}
 
 }  // namespace mud::game

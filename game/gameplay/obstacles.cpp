@@ -1,0 +1,113 @@
+#include "game/gameplay/obstacles.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/gameplay/game_play_manager.h"
+
+namespace mud::game {
+namespace {
+
+constexpr float kBlinkInterval = 0.5f;
+constexpr float kEndAfter = 3.0f;
+
+// The vehicle stops where it is and no longer reacts to physics.
+void freeze(GameObject& vehicle) {
+    if (Rigidbody* body = vehicle.getComponentInParent<Rigidbody>()) {
+        body->isKinematic = true;
+    } else {
+        Log::error("Obstacles: '" + vehicle.name() + "' has no Rigidbody to stop");
+    }
+}
+
+}  // namespace
+
+void Obstacles::describe(Schema<Obstacles>& s) {
+    s.field("gpm", &Obstacles::gpm);
+    s.field("materialToRender", &Obstacles::materialToRender);
+    s.field("isAnimator", &Obstacles::isAnimator);
+    s.method("changeMaterial", &Obstacles::changeMaterial);
+    s.method("changeMaterial2", &Obstacles::changeMaterial2);
+    s.method("LevelFail", &Obstacles::LevelFail);
+    s.method("Complete", &Obstacles::Complete);
+}
+
+void Obstacles::start() {
+    auto* renderer = gameObject().getComponent<MeshRenderer>();
+    if (renderer && !renderer->materials.empty()) objectMaterial = renderer->materials[0];
+}
+
+void Obstacles::onTriggerEnter(Collider& other) {
+    GameObject& entered = other.gameObject();
+    Log::info(entered.name());
+    if (!entered.compareTag("Player")) return;
+
+    if (gameObject().compareTag("obstacle")) {
+        Log::info(std::string("player triggered ") + (isAnimator ? "True" : "False"));
+        freeze(entered);
+        changeMaterial();
+        if (isAnimator) {
+            Log::info("stop");
+            stopAnimation();
+        }
+        invoke("LevelFail", kEndAfter);
+    } else if (gameObject().compareTag("End")) {
+        Log::info("player triggered");
+        freeze(entered);
+        if (gpm && gpm->mainCanvas) {
+            gpm->mainCanvas->setActive(false);
+        } else {
+            logUnset(gpm ? "gpm.mainCanvas" : "gpm");
+        }
+        invoke("Complete", kEndAfter);
+    }
+}
+
+void Obstacles::stopAnimation() {
+    if (auto* animator = gameObject().getComponentInParent<Animator>()) {
+        animator->speed = 0;
+    } else {
+        Log::error("Obstacles: '" + gameObject().name() + "' has no Animator to stop");
+    }
+}
+
+void Obstacles::changeMaterial() {
+    setMaterial(materialToRender);
+    invoke("changeMaterial2", kBlinkInterval);
+}
+
+void Obstacles::changeMaterial2() {
+    setMaterial(objectMaterial);
+    invoke("changeMaterial", kBlinkInterval);
+}
+
+void Obstacles::setMaterial(const std::string& material) {
+    auto* renderer = gameObject().getComponent<MeshRenderer>();
+    if (!renderer) return;
+    if (renderer->materials.empty()) renderer->materials.resize(1);
+    renderer->materials[0] = material;
+}
+
+void Obstacles::LevelFail() {
+    showHud();
+    if (gpm) gpm->GameOver();
+}
+
+void Obstacles::Complete() {
+    showHud();
+    if (gpm) gpm->LevelComplete();
+}
+
+void Obstacles::showHud() {
+    if (!gpm) {
+        logUnset("gpm");
+    } else if (gpm->mainCanvas) {
+        gpm->mainCanvas->setActive(true);
+    } else {
+        gpm->logUnset("mainCanvas");
+    }
+}
+
+}  // namespace mud::game
