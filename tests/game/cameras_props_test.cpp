@@ -6,8 +6,10 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/cameras/axis_rotator.h"
+#include "game/cameras/my_look_at.h"
 #include "game/cameras/rotate_around.h"
 #include "game/cameras/smooth_mouse_look.h"
+#include "game/gameplay/game_play_manager.h"
 #include "support/near.h"
 #include "support/probe.h"
 
@@ -15,6 +17,8 @@ namespace mud::test {
 namespace {
 
 using game::AxisRotator;
+using game::GamePlayManager;
+using game::MyLookAt;
 using game::RotateAround;
 using game::SmoothMouseLook;
 constexpr float kDt = 1.0f / 60.0f;
@@ -159,6 +163,57 @@ TEST_F(Props, SmoothMouseLookFreezesItsBodysRotation) {
     o->addComponent<SmoothMouseLook>();
     frames(1);
     EXPECT_TRUE(body.freezeRotation);
+}
+
+// A controller that only holds `player`: its own start would reset the run.
+GamePlayManager& addController(GameObject* o) {
+    auto& gpm = o->addComponent<GamePlayManager>();
+    gpm.setEnabled(false);
+    return gpm;
+}
+
+TEST_F(Props, MyLookAtFacesWhicheverVehicleIsThePlayerAlsoWhilePaused) {
+    GameObject* stale = object("OldController");
+    auto& staleGpm = addController(stale);
+    stale->setActive(false);
+    auto& gpm = addController(object("Controller"));
+    GameObject* jeep = object("Jeep", {10, 0, 0});
+    GameObject* hauler = object("Hauler", {-3, 4, 8});
+    gpm.player = jeep;
+
+    GameObject* sign = object("Sign", {0, 1, 0});
+    auto& look = sign->addComponent<MyLookAt>();
+    look.gpm = &staleGpm;
+    frames(1);
+    EXPECT_EQ(look.gpm.get(), &gpm) << "the active controller replaces the scene's value";
+    EXPECT_TRUE(faces(sign, jeep->transform().position()));
+    EXPECT_TRUE(vecNear(sign->transform().up(), Vec3::up(), 0.2f)) << "world up stays up";
+
+    Time::setTimeScale(0);
+    jeep->transform().setPosition({0, 1, -6});
+    frames(1);
+    EXPECT_TRUE(faces(sign, jeep->transform().position()));
+    gpm.player = hauler;
+    frames(1);
+    EXPECT_TRUE(faces(sign, hauler->transform().position()));
+}
+
+TEST_F(Props, MyLookAtWithoutAControllerOrPlayerStaysAsPlacedAndSaysSoOnce) {
+    GameObject* sign = object("Sign");
+    sign->transform().setEulerAngles({0, 30, 0});
+    sign->addComponent<MyLookAt>();
+    frames(10);
+    EXPECT_EQ(Log::countContaining("MyLookAt.gpm is not set"), 1u);
+
+    auto& gpm = addController(object("Controller"));
+    GameObject* second = object("Sign2");
+    second->addComponent<MyLookAt>();
+    frames(10);
+    EXPECT_EQ(Log::countContaining("MyLookAt.gpm.player is not set"), 1u);
+    gpm.player = object("Jeep", {0, 0, -5});
+    frames(1);
+    EXPECT_TRUE(faces(second, {0, 0, -5}));
+    EXPECT_TRUE(quatNear(sign->transform().rotation(), Quat::euler(0, 30, 0)));
 }
 
 }  // namespace
