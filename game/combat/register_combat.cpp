@@ -1,5 +1,6 @@
 #include "engine/core/registry.h"
 #include "game/combat/grenade.h"
+#include "game/combat/muzzle_fire.h"
 #include "game/combat/player_detect.h"
 #include "game/combat/players_health.h"
 #include "game/combat/user_health.h"
@@ -8,6 +9,7 @@ namespace mud::game {
 
 void registerCombatTypes() {
     Registry& r = Registry::get();
+    r.add<MuzzleFire>("MuzzleFire");
     r.add<Grenade>("Grenade");
     r.add<PlayerDetect>("PlayerDetect");
     r.add<UserHealth>("UserHealth");
