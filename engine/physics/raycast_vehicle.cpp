@@ -1,5 +1,6 @@
 #include "engine/physics/raycast_vehicle.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -32,7 +33,9 @@ public:
                   btVehicleRaycasterResult& result) override {
         struct Callback : btCollisionWorld::ClosestRayResultCallback {
             Callback(const btVector3& a, const btVector3& b, const btRigidBody& c)
-                : ClosestRayResultCallback(a, b), chassis(c) {}
+                : ClosestRayResultCallback(a, b), chassis(c) {
+                m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            }
             bool needsCollision(btBroadphaseProxy* proxy) const override {
                 auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 if (o == &chassis || !o->hasContactResponse()) return false;

@@ -75,10 +75,6 @@ void CarController::awake() {
     body_->centerOfMass = centerOfMass;
 }
 
-void CarController::onEnable() {
-    updateEngineSound();
-}
-
 void CarController::onDisable() {
     vehicle_.reset();
     if (AudioSource* src = engineSound.get()) src->stop();
@@ -259,6 +255,7 @@ void CarController::updateEngineSound() {
         }
         return;
     }
+    loggedSound_ = false;
     src->pitch = lerpf(minEnginePitch, maxEnginePitch, revs_);
     src->volume = lerpf(minEngineVolume, maxEngineVolume, revs_);
     src->loop = true;

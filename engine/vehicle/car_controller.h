@@ -44,9 +44,9 @@ public:
     float reverseForce = 2000;
     float brakeForce = 3000;      // per wheel
     float handbrakeForce = 6000;  // per rear wheel
-    float maxSteerAngle = 30;    // degrees
-    float steerSpeed = 150;      // degrees per second towards the wanted angle
-    float topSpeed = 30;         // world units per second
+    float maxSteerAngle = 30;     // degrees
+    float steerSpeed = 150;       // degrees per second towards the wanted angle
+    float topSpeed = 30;          // world units per second
     float suspensionStiffness = 30;
     float suspensionDamping = 2.3f;
     float suspensionCompression = 4.4f;
@@ -79,7 +79,6 @@ public:
     void setAudioType(AudioType type);
 
     void awake() override;
-    void onEnable() override;
     void onDisable() override;
     void update() override;
     void onDestroy() override;

@@ -56,11 +56,7 @@ void Obstacles::onTriggerEnter(Collider& other) {
     } else if (gameObject().compareTag("End")) {
         Log::info("player triggered");
         freeze(entered);
-        if (gpm && gpm->mainCanvas) {
-            gpm->mainCanvas->setActive(false);
-        } else {
-            logUnset(gpm ? "gpm.mainCanvas" : "gpm");
-        }
+        setHud(false);
         invoke("Complete", kEndAfter);
     }
 }
@@ -91,20 +87,20 @@ void Obstacles::setMaterial(const std::string& material) {
 }
 
 void Obstacles::LevelFail() {
-    showHud();
+    setHud(true);
     if (gpm) gpm->GameOver();
 }
 
 void Obstacles::Complete() {
-    showHud();
+    setHud(true);
     if (gpm) gpm->LevelComplete();
 }
 
-void Obstacles::showHud() {
+void Obstacles::setHud(bool visible) {
     if (!gpm) {
         logUnset("gpm");
     } else if (gpm->mainCanvas) {
-        gpm->mainCanvas->setActive(true);
+        gpm->mainCanvas->setActive(visible);
     } else {
         gpm->logUnset("mainCanvas");
     }

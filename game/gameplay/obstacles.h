@@ -30,7 +30,7 @@ public:
 private:
     void setMaterial(const std::string& material);
     void stopAnimation();
-    void showHud();
+    void setHud(bool visible);
 
     std::string objectMaterial;
 };

@@ -32,7 +32,7 @@ public:
 
 // A scene built in code, stepped at the fixed frame time.
 class PhysicsScene : public ::testing::Test {
-protected:
+public:
     static constexpr float kDt = 1.0f / 60.0f;
 
     void SetUp() override {
@@ -51,7 +51,8 @@ protected:
     }
     void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
-    static GameObject* object(const std::string& name, Vec3 position, GameObject* parent = nullptr) {
+    static GameObject* object(const std::string& name, Vec3 position,
+                              GameObject* parent = nullptr) {
         GameObject* o = World::get().createObject(name, parent);
         o->transform().setPosition(position);
         return o;
