@@ -17,11 +17,11 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
-    registerRenderTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
     registerAnimTypes();
     registerHumanoidTypes();
+    registerRenderTypes();
 }
 
 }  // namespace mud

@@ -7,7 +7,6 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
 
 namespace mud {
@@ -70,14 +69,12 @@ int runWindowed(const WindowedOptions& options) {
             last = now;
             // The first frame has no previous one to measure from.
             if (n == 0 && options.fixedFrameTime <= 0) dt = 1.0f / 60.0f;
+            const bool last = options.frames > 0 && n == options.frames - 1;
+            if (last && !options.screenshotPath.empty()) captureScreenshot(options.screenshotPath);
             world.frame(dt);
         }
-        if (!options.screenshotPath.empty() && !captureScreenshot(options.screenshotPath)) {
-            code = 1;
-        }
+        if (renderer.failedScreenshots() > 0) code = 1;
     }
-    world.quit();
-    Prefs::save();
     world.removeSystem(&frame);
     return code;
 }

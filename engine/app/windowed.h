@@ -12,15 +12,15 @@ struct WindowedOptions {
     int height = 720;
     bool fullscreen = false;
     int frames = 0;              // stop after this many frames; 0 runs until quit
-    std::string screenshotPath;  // written after the last frame when set (needs frames > 0)
+    std::string screenshotPath;  // the last frame is written here when set (needs frames > 0)
     bool vsync = true;           // off: paced to about 60 Hz by sleeping
     float fixedFrameTime = 0;    // seconds of real time per frame; 0 measures the clock
     std::string title = "Mudlark";
 };
 
-// Opens the window and runs the frame loop until the application quits or the frame limit is
-// reached; on the way out calls World::quit() (onApplicationQuit) and saves the preferences
-// store. Register the component types and open the store first. Returns the process exit
+// Opens the window, loads the start scene and runs the frame loop until the application quits
+// or the frame limit is reached. Register the component types and open the store first; the
+// quit itself (onApplicationQuit, saving the store) is the caller's. Returns the process exit
 // code: 0, or 1 when no window could be opened, the start scene failed to load, or the
 // screenshot could not be written.
 int runWindowed(const WindowedOptions& options);

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -18,11 +19,14 @@
 #include "engine/render/renderer_cache.h"
 #include "engine/render/shaders.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/vehicle_hooks.h"
 
 namespace mud {
 namespace {
 
 constexpr float kHaloMaxDistance = 250.0f;
+constexpr float kStretchSpeed = 4.0f;   // world units per second before a particle streaks
+constexpr float kStretchTime = 0.025f;  // seconds of motion a streak shows
 constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
 
 Vec3 column(const Mat4& m, int c) {
@@ -181,10 +185,21 @@ void SceneRenderer::setupFrame(Camera& cam, int width, int height, const Skybox&
         for (int i = 0; i < 4; ++i) f_.planes[p][i] = v[i] / (len > 0 ? len : 1);
     }
 
-    f_.sunDir = RenderSettings::sunDirection();
-    f_.sunColor = RenderSettings::sunColor();
-    f_.ambient = RenderSettings::ambientLight();
-    f_.night = nightOf(sky.look);
+    // The day-night cycle lights the scene when one runs; else a directional light (found in
+    // collect) or the render settings.
+    DayLight day;
+    f_.sunFromCycle = dayNightLight(day);
+    if (f_.sunFromCycle) {
+        f_.sunDir = day.travel;
+        f_.sunColor = day.color;
+        f_.ambient = day.ambient;
+        f_.night = std::max(day.night, nightOf(sky.look) * 0.5f);
+    } else {
+        f_.sunDir = RenderSettings::sunDirection();
+        f_.sunColor = RenderSettings::sunColor();
+        f_.ambient = RenderSettings::ambientLight();
+        f_.night = nightOf(sky.look);
+    }
     f_.envTint = MaterialLibrary::get().cubeMap(RenderSettings::customReflection()).tint;
     Color fog = RenderSettings::fogColorFollowsSky() ? sky.horizon : RenderSettings::fogColor();
     fog.a = RenderSettings::fog() ? RenderSettings::fogDensity() : 0.0f;
@@ -216,7 +231,7 @@ void SceneRenderer::collect() {
     };
     static std::vector<Lamp> lamps;
     lamps.clear();
-    bool sunFromLight = false;
+    bool sunFromLight = f_.sunFromCycle;
 
     for (Component* comp : World::get().liveComponents()) {
         if (!comp->isActiveAndEnabled()) continue;
@@ -274,9 +289,12 @@ void SceneRenderer::collect() {
                 }
                 continue;
             }
+            if (l->intensity <= 0 || (l->color.r + l->color.g + l->color.b) <= 0) continue;
             Vec3 pos = l->transform().position();
             if (!visible(pos, l->range) && !l->halo) continue;
             lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+            addParticles(*ps);
         } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
             if (line->points.size() < 2) continue;
             Color col = line->color;
@@ -331,6 +349,30 @@ void SceneRenderer::collect() {
     }
 }
 
+// Round soft quads facing the camera; fast ones (rain, spray) stretch along their motion.
+// Warm bright systems (fire, sparks) add light instead of covering what is behind.
+void SceneRenderer::addParticles(const ParticleSystem& ps) {
+    const auto& particles = ps.particles();
+    if (particles.empty()) return;
+    const Color hot = ps.startColor;
+    const bool additive = hot.r > 0.7f && hot.b < 0.35f;
+    auto& out = additive ? glowQuads_ : alphaQuads_;
+    for (const auto& p : particles) {
+        float half = p.size * 0.5f;
+        if (!visible(p.position, half + 0.5f)) continue;
+        Vec3 right = f_.camRight * half, up = f_.camUp * half;
+        Vec3 v = p.velocity;
+        Vec3 onScreen = v - f_.camForward * dot(v, f_.camForward);
+        float speed = onScreen.length();
+        if (speed > kStretchSpeed) {
+            Vec3 along = onScreen / speed;
+            up = along * (half + speed * kStretchTime);
+            right = cross(along, f_.camForward).normalized() * half;
+        }
+        quad(p.position, right, up, p.color, true, out);
+    }
+}
+
 void SceneRenderer::quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft,
                          std::vector<BillboardVertex>& out) {
     float u0 = soft ? 0.0f : -1.0f, u1 = soft ? 1.0f : -1.0f;
@@ -358,8 +400,12 @@ void SceneRenderer::applyMaterial(int id) {
     glUniform1f(mu_.reflectivity, m.reflectivity);
 }
 
+// Opaque items are grouped into instanced runs of one material, mesh and part, and the runs
+// drawn nearest first, with the big per-scene meshes (terrain, roads) last, so that hidden
+// pixels fail the depth test before they are shaded. See-through items go far to near.
 void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
     if (items.empty()) return;
+    runs_.clear();
     if (transparent) {
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             return a.depth != b.depth ? a.depth > b.depth : a.key < b.key;
@@ -368,8 +414,23 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         std::sort(items.begin(), items.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
     }
+    for (uint32_t i = 0; i < items.size();) {
+        uint32_t j = i + 1;
+        float nearest = items[i].depth;
+        while (j < items.size() && items[j].key == items[i].key)
+            nearest = std::min(nearest, items[j++].depth);
+        bool late = !transparent && meshes_.entry(int(items[i].mesh)).scene;
+        runs_.push_back({i, j, late ? 1e30f + nearest : nearest});
+        i = j;
+    }
+    if (!transparent) {
+        std::sort(runs_.begin(), runs_.end(),
+                  [](const Run& a, const Run& b) { return a.order < b.order; });
+    }
     sorted_.clear();
-    for (const DrawItem& it : items) sorted_.push_back(instances_[it.instance]);
+    for (const Run& r : runs_) {
+        for (uint32_t k = r.begin; k < r.end; ++k) sorted_.push_back(instances_[items[k].instance]);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     size_t bytes = sorted_.size() * sizeof(InstanceData);
     if (bytes > instanceCapacity_) {
@@ -379,10 +440,9 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
 
     int boundMaterial = -1, boundMesh = -1;
-    for (size_t i = 0; i < items.size();) {
-        size_t j = i + 1;
-        while (j < items.size() && items[j].key == items[i].key) ++j;
-        const DrawItem& it = items[i];
+    size_t first = 0;
+    for (const Run& r : runs_) {
+        const DrawItem& it = items[r.begin];
         if (int(it.material) != boundMaterial) {
             applyMaterial(int(it.material));
             boundMaterial = int(it.material);
@@ -393,7 +453,7 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             boundMesh = int(it.mesh);
         }
         // No base-instance draws in GL 3.3: point the instance attributes at this run.
-        const size_t base = i * sizeof(InstanceData);
+        const size_t base = first * sizeof(InstanceData);
         const GLsizei stride = sizeof(InstanceData);
         for (int c = 0; c < 4; ++c) {
             glVertexAttribPointer(
@@ -403,13 +463,13 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
         const MeshData::Part& part = e.parts[it.part];
-        GLsizei count = GLsizei(j - i);
+        const GLsizei count = GLsizei(r.end - r.begin);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(part.indexCount), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(size_t(part.firstIndex) * sizeof(uint32_t)),
                                 count);
         ++stats.drawCalls;
         stats.triangles += int(part.indexCount / 3) * count;
-        i = j;
+        first += count;
     }
     glBindVertexArray(0);
 }
@@ -470,9 +530,14 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
     setupFrame(*cam, width, height, sky);
     collect();
-    Color bg = cam->clearFlags == Camera::Clear::SolidColor ? cam->backgroundColor : sky.horizon;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky covers every pixel the scene leaves, so only a solid-colour camera clears colour.
+    if (cam->clearFlags == Camera::Clear::SolidColor) {
+        Color bg = cam->backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

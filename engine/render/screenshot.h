@@ -7,8 +7,9 @@
 
 namespace mud {
 
-// Writes the frame being drawn (if called before it is presented) or else the last presented
-// frame as a PNG. False, with one log line, when no window exists or the file cannot be written.
+// Writes a finished frame as a PNG: the frame being drawn when called during one, else the
+// next frame drawn. False, with one log line, when no window exists; a write that fails
+// later logs one line too (and counts in RenderSystem::failedScreenshots).
 bool captureScreenshot(const std::string& path);
 
 // A PNG read back as 8-bit RGB, top row first: lets tests and tools check screenshots.

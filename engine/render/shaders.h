@@ -113,6 +113,9 @@ void main() {
         }
     }
     color += emission;
+    // A soft shoulder instead of clipping: headlit wool and lamps keep some shape.
+    vec3 over = max(color - 0.75, 0.0);
+    color = min(color, 0.75) + 0.25 * (1.0 - exp(-over * 4.0));
     if (uFog.a > 0.0) {
         float f = uFog.a * length(vWorld - uCamPos);
         color = mix(uFog.rgb, color, exp(-f * f));

@@ -63,9 +63,13 @@ struct Pen {
     }
 };
 
+// One outline, fanned from the tip (every point of it is in view of the tip), so that a
+// see-through arrow has no darker overlap where head and shaft meet.
 void arrow(const Pen& pen) {
-    pen.tri(-0.9f, 0, -0.05f, -0.75f, -0.05f, 0.75f, pen.col);
-    pen.quad(-0.1f, -0.3f, 0.85f, 0.3f, pen.col);
+    const ImVec2 pts[] = {pen.p(-0.9f, 0),     pen.p(-0.05f, -0.75f), pen.p(-0.05f, -0.3f),
+                          pen.p(0.85f, -0.3f), pen.p(0.85f, 0.3f),    pen.p(-0.05f, 0.3f),
+                          pen.p(-0.05f, 0.75f)};
+    pen.dl->AddConvexPolyFilled(pts, 7, pen.col);
 }
 
 void lock(const Pen& pen) {
@@ -86,12 +90,16 @@ void coin(const Pen& pen) {
     pen.star(0, -0.04f, 0.48f, 0.2f, pen.dark);
 }
 
+// Spokes run from the hub's edge to the rim's inner edge: nothing overlaps, so a see-through
+// wheel reads evenly.
 void wheel(const Pen& pen) {
     pen.ring(0, 0, 0.8f, 0.2f, pen.col);
-    pen.line(0, 0, -0.78f, 0.12f, 0.18f, pen.col);
-    pen.line(0, 0, 0.78f, 0.12f, 0.18f, pen.col);
-    pen.line(0, 0, 0, 0.8f, 0.18f, pen.col);
     pen.disc(0, 0, 0.24f, pen.col);
+    const float inner = 0.24f, outer = 0.7f;
+    for (float a : {kPi * 0.05f, kPi * 0.95f, kPi * 0.5f}) {
+        float c = std::cos(a), s = std::sin(a);
+        pen.line(c * inner, s * inner, c * outer, s * outer, 0.18f, pen.col);
+    }
 }
 
 void pedal(const Pen& pen, bool wide) {

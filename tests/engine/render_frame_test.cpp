@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -11,6 +12,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/camera_fade.h"
+#include "engine/vehicle/day_night_cycle.h"
 #include "render_window.h"
 
 namespace mud::test {
@@ -176,6 +179,59 @@ TEST_F(RenderFrame, ALineShowsWhileItsRendererIsEnabled) {
     line.setEnabled(false);
     w().frames(1);
     EXPECT_TRUE(near(centre(), {0, 0, 0}, 0.05f));
+}
+
+TEST_F(RenderFrame, ParticlesFaceTheCameraAndFireAddsLightWhereSmokeCovers) {
+    camera({0, 0, 1, 1});
+    struct Case {
+        Color colour;
+        Color expect;
+    };
+    const Case cases[] = {{{1, 0.5f, 0.1f, 1}, {1, 0.5f, 1}},
+                          {{0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour.b);
+        GameObject* o = World::get().createObject("Puff");
+        o->transform().setPosition({0, 0, 5});
+        o->transform().setEulerAngles({0, 90, 0});  // edge-on would hide a flat quad
+        auto& ps = o->addComponent<ParticleSystem>();
+        ps.emissionRate = 0;
+        ps.startSpeed = 0;
+        ps.startSize = 3;
+        ps.lifetime = 100;
+        ps.startColor = ps.endColor = c.colour;
+        ps.clear();
+        ps.emit(1);
+        w().frames(1);
+        EXPECT_TRUE(near(centre(), c.expect, 0.08f));
+        destroy(o);
+        w().frames(1);
+    }
+}
+
+TEST_F(RenderFrame, TheDayNightCycleLightsTheSceneAndTheFadeCoversEverything) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    Camera& cam = camera();
+    cam.transform().setPosition({0, 10, 0});
+    cam.transform().setEulerAngles({90, 0, 0});  // looking straight down
+    object("Floor", "plane", {0, 0, 0}, {"white"}).size = {50, 1, 50};
+    auto& cycle = World::get().createObject("Sky")->addComponent<DayNightCycle>();
+    cycle.currentTime = 0.5f;
+    w().frames(1);
+    float noon = centre().g;
+    cycle.currentTime = 0.0f;
+    w().frames(1);
+    float midnight = centre().g;
+    EXPECT_GT(noon, 0.7f);
+    EXPECT_LT(midnight, noon * 0.4f);
+
+    GameObject* canvas = World::get().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* panel = World::get().createObject("Panel", canvas);
+    panel->addComponent<Image>().color = {1, 1, 1, 1};  // the whole screen
+    CameraFade::fadeTo(1, 0);
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 0, 0}, 0.02f)) << "the fade covers the UI too";
 }
 
 }  // namespace

@@ -109,9 +109,8 @@ TEST_F(RenderUI, TextAlignsInItsRectangleAndOverlaysLandOnTopOfWidgets) {
         void render() override { draw2d::fillRect({750, 70, 100, 100}, {1, 0, 0, 1}); }
     } over;
     World::get().addSystem(&over);
-    RenderWindow::get().frames(1);
-    World::get().removeSystem(&over);
     ScreenshotImage img = RenderWindow::get().shot();
+    World::get().removeSystem(&over);
     y = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.align));

@@ -79,7 +79,9 @@ ScreenshotImage RenderWindow::shot(const std::string& name) {
     std::string path = (std::filesystem::temp_directory_path() / file).string();
     ScreenshotImage img;
     std::string error;
+    std::filesystem::remove(path);
     EXPECT_TRUE(captureScreenshot(path));
+    frames(1);
     EXPECT_TRUE(img.load(path, error)) << error;
     return img;
 }

@@ -21,7 +21,7 @@ public:
     // Loads a fixture scene now; "" or the error.
     std::string load(const std::string& scene);
     void frames(int n);
-    // Captures the last frame and reads it back.
+    // Draws one more frame, captures it and reads it back.
     ScreenshotImage shot(const std::string& name = "shot");
 
 private:
