@@ -169,7 +169,9 @@ void Overlay::textBlock(const Rect& r, std::string_view text, float size, Color 
         float x = r.x;
         if (align == Align::Center) x = r.x + (r.w - l.w) * 0.5f;
         if (align == Align::Right) x = r.x + r.w - l.w;
-        dl->AddText(font, size, ImVec2(x, y + (lineH - size) * 0.5f), col, l.b, l.e);
+        // Top-aligned text starts at the top edge; centred blocks share the leading evenly.
+        const float lead = top ? 0.0f : (lineH - size) * 0.5f;
+        dl->AddText(font, size, ImVec2(x, y + lead), col, l.b, l.e);
         y += lineH;
     }
     dl->PopClipRect();

@@ -12,9 +12,9 @@ namespace {
 // The real binary, windowed on the offscreen video driver, drawing a fixture scene.
 MudlarkProcess::Result screenshot(const std::string& file, const ScratchDir& data) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return MudlarkProcess::run({{"--content", MUD_FIXTURES_DIR "/render_content", "--scene",
-                                 "RenderBasics", "--frames", "5", "--screenshot", file,
-                                 "--data-dir", data.path()}});
+    return MudlarkProcess::run(
+        {{"--content", MUD_FIXTURES_DIR "/render_content", "--scene", "RenderBasics", "--frames",
+          "5", "--screenshot", file, "--data-dir", data.path()}});
 }
 
 TEST(RenderScreenshot, TheProgramWritesAPictureOfTheSceneWithSkyBoxAndButton) {

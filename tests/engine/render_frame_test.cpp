@@ -12,6 +12,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/camera_fade.h"
+#include "engine/vehicle/day_night_cycle.h"
 #include "render_window.h"
 
 namespace mud::test {
@@ -205,6 +207,31 @@ TEST_F(RenderFrame, ParticlesFaceTheCameraAndFireAddsLightWhereSmokeCovers) {
         destroy(o);
         w().frames(1);
     }
+}
+
+TEST_F(RenderFrame, TheDayNightCycleLightsTheSceneAndTheFadeCoversEverything) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    Camera& cam = camera();
+    cam.transform().setPosition({0, 10, 0});
+    cam.transform().setEulerAngles({90, 0, 0});  // looking straight down
+    object("Floor", "plane", {0, 0, 0}, {"white"}).size = {50, 1, 50};
+    auto& cycle = World::get().createObject("Sky")->addComponent<DayNightCycle>();
+    cycle.currentTime = 0.5f;
+    w().frames(1);
+    float noon = centre().g;
+    cycle.currentTime = 0.0f;
+    w().frames(1);
+    float midnight = centre().g;
+    EXPECT_GT(noon, 0.7f);
+    EXPECT_LT(midnight, noon * 0.4f);
+
+    GameObject* canvas = World::get().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* panel = World::get().createObject("Panel", canvas);
+    panel->addComponent<Image>().color = {1, 1, 1, 1};  // the whole screen
+    CameraFade::fadeTo(1, 0);
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 0, 0}, 0.02f)) << "the fade covers the UI too";
 }
 
 }  // namespace
