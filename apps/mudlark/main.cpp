@@ -1,2 +1,20 @@
-// Replaced by the real command line.
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/app/launch_options.h"
+#include "engine/app/program.h"
+#include "engine/core/registry.h"
+#include "game/register_game.h"
+
+int main(int argc, char** argv) {
+    const mud::LaunchParse parsed =
+        mud::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "mudlark: %s (see mudlark --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    mud::registerEngineTypes();
+    mud::game::registerGameTypes();
+    return mud::runProgram(parsed.options);
+}

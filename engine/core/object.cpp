@@ -207,7 +207,8 @@ Component* GameObject::addComponent(const TypeInfo& type) {
 void GameObject::attachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     if (!c->type_) {
-        c->type_ = Registry::get().find(std::type_index(typeid(*c)));
+        const Component& self = *c;
+        c->type_ = Registry::get().find(std::type_index(typeid(self)));
         if (!c->type_) {
             Log::error("a component of an unregistered type was added to " + path());
             static TypeInfo unknown{"(unregistered)", 0, {}, {}, {}};

@@ -1,4 +1,7 @@
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/json_value.h"
 #include "engine/core/log.h"
@@ -17,11 +20,37 @@ std::string describeJson(const json& j) {
     return s.size() > 40 ? s.substr(0, 37) + "..." : s;
 }
 
+// A JSON number that a float holds: finite and within range (converting a larger double to
+// float has no defined result).
+bool floatOf(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+// A JSON integer that an int holds.
+bool intOf(const json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT_MAX)) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const auto i = j.get<std::int64_t>();
+        if (i < INT_MIN || i > INT_MAX) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    return false;
+}
+
 bool numbers(const json& j, float* out, size_t minN, size_t maxN) {
     if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        if (!floatOf(j[i], out[i])) return false;
     }
     return true;
 }
@@ -44,32 +73,28 @@ bool read(const Value& v, bool& out, ReadContext& cx) {
 
 bool read(const Value& v, int& out, ReadContext& cx) {
     const json& j = J(v);
-    if (j.is_number_integer()) {
-        out = j.get<int>();
-        return true;
-    }
+    if (intOf(j, out)) return true;
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (std::floor(d) == d && std::fabs(d) < 2147483647.0) {
+        if (std::floor(d) == d && std::fabs(d) <= 2147483647.0) {
             out = static_cast<int>(d);
             return true;
         }
     }
-    fail(cx, "expected a whole number, got " + describeJson(j));
+    fail(cx, "expected a whole number within int range, got " + describeJson(j));
     return false;
 }
 
 bool read(const Value& v, float& out, ReadContext& cx) {
-    if (!J(v).is_number()) {
-        fail(cx, "expected a number, got " + describeJson(J(v)));
+    if (!floatOf(J(v), out)) {
+        fail(cx, "expected a number within float range, got " + describeJson(J(v)));
         return false;
     }
-    out = J(v).get<float>();
     return true;
 }
 
 bool read(const Value& v, double& out, ReadContext& cx) {
-    if (!J(v).is_number()) {
+    if (!J(v).is_number() || !std::isfinite(J(v).get<double>())) {
         fail(cx, "expected a number, got " + describeJson(J(v)));
         return false;
     }
@@ -279,10 +304,12 @@ json writeField(const Component& c, const FieldInfo& f) {
 }
 
 bool argFromJson(const json& j, Arg& out) {
+    int i = 0;
+    float f = 0;
     if (j.is_null()) out = std::monostate{};
     else if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer()) out = j.get<int>();
-    else if (j.is_number()) out = j.get<float>();
+    else if (intOf(j, i)) out = i;
+    else if (floatOf(j, f)) out = f;  // a whole number beyond int, too
     else if (j.is_string()) out = j.get<std::string>();
     else return false;
     return true;
@@ -314,7 +341,9 @@ bool convertArg(const Arg& in, ArgKind kind, Arg& out) {
                 out = *i;
                 return true;
             }
-            if (auto* f = std::get_if<float>(&in); f && std::floor(*f) == *f) {
+            // 2^31 is the first float beyond int.
+            if (auto* f = std::get_if<float>(&in);
+                f && std::floor(*f) == *f && std::fabs(*f) < 2147483648.0f) {
                 out = static_cast<int>(*f);
                 return true;
             }

@@ -73,6 +73,12 @@ const std::set<std::string, std::less<>> kObjectKeys = {
     "id", "name", "tag", "active", "position", "euler", "scale", "components", "children",
     "prefab", "override", "comment"};
 
+// The name an object spec gives, for messages; never throws on a malformed spec.
+std::string nameOf(const json& spec) {
+    auto it = spec.find("name");
+    return it != spec.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+}
+
 std::string where(const Build& b, const GameObject& o) {
     return b.file + ": object '" + o.path() + "'";
 }
@@ -139,8 +145,7 @@ struct SceneLoader::Builder {
         if (!spec.is_object()) return b.fail(b.file + ": an object must be a JSON object");
         for (auto& [key, v] : spec.items()) {
             if (!kObjectKeys.count(key)) {
-                std::string n = spec.value("name", std::string("?"));
-                return b.fail(b.file + ": object '" + n + "': unknown key '" + key + "'");
+                return b.fail(b.file + ": object '" + nameOf(spec) + "': unknown key '" + key + "'");
             }
         }
         GameObject* o = nullptr;
@@ -150,11 +155,10 @@ struct SceneLoader::Builder {
             o = prefab(parent, spec["prefab"].get<std::string>(), scope);
             if (!o) return false;
         } else {
-            std::string name = spec.value("name", std::string("GameObject"));
             if (!spec.contains("name") || !spec["name"].is_string()) {
                 return b.fail(b.file + ": every object needs a \"name\"");
             }
-            o = create(parent, name);
+            o = create(parent, spec["name"].get<std::string>());
         }
         if (spec.contains("name")) {
             if (!spec["name"].is_string()) return b.fail(where(b, *o) + ": name must be a string");
@@ -322,13 +326,18 @@ std::unique_ptr<Scene> SceneLoader::buildSceneFromText(const std::string& name, 
     SceneLoader::Builder builder{b, *scene};
     std::set<std::string> rootNames;
     bool ok = true;
-    for (const json& spec : doc["objects"]) {
-        if (!builder.object(nullptr, spec, sceneScope, rootNames)) {
-            ok = false;
-            break;
+    try {
+        for (const json& spec : doc["objects"]) {
+            if (!builder.object(nullptr, spec, sceneScope, rootNames)) {
+                ok = false;
+                break;
+            }
         }
+        if (ok) ok = builder.resolveFields();
+    } catch (const std::exception& e) {
+        // A shape the checks above missed; refuse the file rather than let it escape.
+        ok = b.fail(fileLabel + ": " + e.what());
     }
-    if (ok) ok = builder.resolveFields();
     if (!ok) {
         error = b.error;
         discard(std::move(scene));
@@ -366,15 +375,19 @@ GameObject* SceneLoader::instantiate(const std::string& prefab, GameObject* pare
     b.file = prefab;
     SceneLoader::Builder builder{b, scene};
     Scope scope;
-    GameObject* root = builder.prefab(parent, prefab, scope);
+    auto& siblings = parent ? parent->children_ : scene.roots_;
+    const size_t before = siblings.size();
+    GameObject* root = nullptr;
+    try {
+        root = builder.prefab(parent, prefab, scope);
+    } catch (const std::exception& e) {
+        b.fail(prefab + ": " + e.what());
+        root = nullptr;
+    }
     if (root) {
         // Give a generated instance a unique name among its siblings.
         std::set<std::string> taken;
-        size_t n = parent ? parent->childCount() : scene.rootCount();
-        for (size_t i = 0; i < n; ++i) {
-            GameObject* s = parent ? parent->child(i) : scene.root(i);
-            if (s != root) taken.insert(s->name());
-        }
+        for (size_t i = 0; i < before; ++i) taken.insert(siblings[i]->name());
         if (taken.count(root->name())) {
             std::string base = root->name();
             for (int i = 1;; ++i) {
@@ -389,18 +402,15 @@ GameObject* SceneLoader::instantiate(const std::string& prefab, GameObject* pare
     }
     if (!root || !builder.resolveFields()) {
         error = b.error;
-        if (root) {
-            // Never went live: drop it without callbacks.
-            std::vector<Component*> comps;
-            auto collect = [&](GameObject& o, auto& self) -> void {
-                for (size_t i = 0; i < o.componentCount(); ++i) comps.push_back(o.component(i));
-                for (size_t i = 0; i < o.childCount(); ++i) self(*o.child(i), self);
-            };
-            collect(*root, collect);
-            World::get().forgetComponents(comps);
-            auto& siblings = parent ? parent->children_ : scene.roots_;
-            std::erase_if(siblings, [root](const auto& p) { return p.get() == root; });
-        }
+        // Whatever was built never went live: drop it without callbacks.
+        std::vector<Component*> comps;
+        auto collect = [&](GameObject& o, auto& self) -> void {
+            for (size_t i = 0; i < o.componentCount(); ++i) comps.push_back(o.component(i));
+            for (size_t i = 0; i < o.childCount(); ++i) self(*o.child(i), self);
+        };
+        for (size_t i = before; i < siblings.size(); ++i) collect(*siblings[i], collect);
+        World::get().forgetComponents(comps);
+        siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(before), siblings.end());
         return nullptr;
     }
     root->refreshActive(parent ? parent->activeInHierarchy() : true);

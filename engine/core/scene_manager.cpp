@@ -77,6 +77,15 @@ std::string SceneManager::loadNow(std::string_view name) {
         Log::error(error);
         return error;
     }
+    // Loads that the replaced scene asked for would otherwise land on top of this one.
+    State& s = st();
+    s.load.reset();
+    for (auto& p : s.async) {
+        SceneLoader::discard(std::move(p.built));
+        p.op->failed_ = true;
+        p.op->done_ = true;
+    }
+    s.async.clear();
     activate(std::move(scene));
     return "";
 }

@@ -44,7 +44,8 @@ public:
 
     // Engine side: at the end of a frame.
     static void endOfFrame();
-    // Tests and tools: load right now (no frame), returning the error text or "".
+    // Tests and tools: load right now (no frame), returning the error text or "". A load
+    // requested before, plain or asynchronous, is abandoned.
     static std::string loadNow(std::string_view name);
     // Validates every scene and prefab under content/; returns one line per fault.
     static std::vector<std::string> checkContent();

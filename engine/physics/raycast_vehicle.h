@@ -37,6 +37,7 @@ public:
     int addWheel(Vec3 localConnection, float restLength, float radius, bool front,
                  const Tuning& tuning);
     int wheelCount() const;
+    // Forces in world units (mass x distance / s^2) over each fixed step.
     void setEngineForce(int wheel, float force);  // positive drives forward (+z)
     void setBrake(int wheel, float force);
     void setSteering(int wheel, float degrees);  // positive turns right

@@ -16,8 +16,10 @@ public:
     float value = 1;
     bool held() const { return held_; }
 
+    void onEnable() override;
     void update() override;
     void onDisable() override;
+    void onDestroy() override;
 
 private:
     void write() const;

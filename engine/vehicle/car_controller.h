@@ -6,11 +6,11 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/math/vec.h"
+#include "engine/physics/raycast_vehicle.h"
 
 namespace mud {
 
 class AudioSource;
-class RaycastVehicle;
 class Rigidbody;
 
 // The player vehicle: a raycast vehicle on the Rigidbody of its object, driven by throttle,
@@ -42,14 +42,14 @@ public:
     Drive driveType = Drive::Rear;
     float engineForce = 4000;
     float reverseForce = 2000;
-    float brakeForce = 120;      // per wheel
-    float handbrakeForce = 300;  // rear wheels
-    float maxSteerAngle = 30;    // degrees
-    float steerSpeed = 150;      // degrees per second towards the wanted angle
-    float topSpeed = 30;         // world units per second
+    float brakeForce = 3000;      // per wheel
+    float handbrakeForce = 6000;  // per rear wheel
+    float maxSteerAngle = 30;     // degrees
+    float steerSpeed = 150;       // degrees per second towards the wanted angle
+    float topSpeed = 30;          // world units per second
     float suspensionStiffness = 30;
-    float suspensionDamping = 4.4f;
-    float suspensionCompression = 2.3f;
+    float suspensionDamping = 2.3f;
+    float suspensionCompression = 4.4f;
     float suspensionRestLength = 0.4f;
     float maxSuspensionTravel = 0.3f;
     float wheelRadius = 0.4f;
@@ -79,7 +79,6 @@ public:
     void setAudioType(AudioType type);
 
     void awake() override;
-    void onEnable() override;
     void onDisable() override;
     void update() override;
     void onDestroy() override;
@@ -92,8 +91,12 @@ private:
         bool handbrake = false;
     };
     Controls readPlayer() const;
+    bool findBody();
     void build();
+    RaycastVehicle::Tuning currentTuning() const;
+    bool isDriven(int wheel) const;
     void applyControls(const Controls& c, float dt);
+    void updateRevs(float dt);
     void updateEngineSound();
     void placeWheels();
 
@@ -105,8 +108,9 @@ private:
     float pitch_ = 0;
     float volume_ = 0;
     int gear_ = 0;
-    std::vector<float> spin_;
+    float lastThrottle_ = 0;
     bool loggedBody_ = false;
+    bool loggedWheels_ = false;
     bool loggedSound_ = false;
 };
 

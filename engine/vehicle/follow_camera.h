@@ -33,6 +33,7 @@ private:
     Vec3 lastTargetPosition_;
     float heading_ = 0;
     bool snap_ = true;
+    bool loggedTarget_ = false;
 };
 
 }  // namespace mud

@@ -83,8 +83,16 @@ void DestinationPoint::reachFinish() {
     if (!gpm) {
         logUnset("gpm");
     } else if (level >= 1 && level <= 10) {
-        if (gpm->mainCam) gpm->mainCam->setActive(true);
-        if (gpm->levelCompletePlatform) gpm->levelCompletePlatform->setActive(true);
+        if (gpm->mainCam) {
+            gpm->mainCam->setActive(true);
+        } else {
+            gpm->logUnset("mainCam");
+        }
+        if (gpm->levelCompletePlatform) {
+            gpm->levelCompletePlatform->setActive(true);
+        } else {
+            gpm->logUnset("levelCompletePlatform");
+        }
         if (LM* lm = gpm->lm.get()) {
             if (GameObject* camera = lm->element(lm->winningCamera, "winningCamera", level - 1)) {
                 camera->setActive(true);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
@@ -23,7 +25,7 @@ constexpr std::string_view kFarmRam =
 
 // Indexed by level - 1.
 constexpr std::array<std::string_view, 10> kObjectives = {
-    kMudAnimals, kFarmRam, kMudSliding,        kFarmRam,          kMudAnimals,
+    kMudAnimals, kFarmRam,           kMudSliding,        kFarmRam, kMudAnimals,
     kFarmRam,    kMudSlidingAnimals, kMudSlidingAnimals, kFarmRam, kMudSlidingAnimals,
 };
 
@@ -65,8 +67,9 @@ void DialogScript::hideObjBox() {
         gpm->logUnset("lm");
         return;
     }
-    const Ref<GameObject>& birds =
-        level == 2 ? lm->level2Pigeons : level == 4 ? lm->level4Pigeons : lm->level6Pigeons;
+    const Ref<GameObject>& birds = level == 2   ? lm->level2Pigeons
+                                   : level == 4 ? lm->level4Pigeons
+                                                : lm->level6Pigeons;
     if (birds) {
         birds->setActive(true);
     } else {
@@ -116,7 +119,12 @@ void DialogScript::setHud(bool visible) {
     }
 }
 
-void DialogScript::setComplete(bool /*complete*/) {
+void DialogScript::setComplete(bool complete) {
+    if (auto* animator = gameObject().getComponentInChildren<Animator>(true)) {
+        animator->setBool("complete", complete);
+    } else {
+        Log::error("DialogScript: '" + gameObject().name() + "' has no Animator to play");
+    }
 }
 
 }  // namespace mud::game

@@ -172,9 +172,15 @@ void LevelManager::loadLevel() {
     if (!(city ? gpm->enviCity : gpm->enviTrack)) gpm->logUnset(city ? "enviCity" : "enviTrack");
 
     switch (row.sky) {
-        case Sky::Day: RenderSettings::setSkybox(gpm->skyboxDay); break;
-        case Sky::Evening: RenderSettings::setSkybox(gpm->skyboxEvening); break;
-        case Sky::Night: RenderSettings::setSkybox(gpm->skyboxNight); break;
+        case Sky::Day:
+            RenderSettings::setSkybox(gpm->skyboxDay);
+            break;
+        case Sky::Evening:
+            RenderSettings::setSkybox(gpm->skyboxEvening);
+            break;
+        case Sky::Night:
+            RenderSettings::setSkybox(gpm->skyboxNight);
+            break;
     }
     if (static_cast<size_t>(row.cubeMap) < weatherCubeMaps.size()) {
         RenderSettings::setCustomReflection(weatherCubeMaps[row.cubeMap]);

@@ -1,5 +1,6 @@
 #include "game/gameplay/obstacles.h"
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -47,17 +48,24 @@ void Obstacles::onTriggerEnter(Collider& other) {
         Log::info(std::string("player triggered ") + (isAnimator ? "True" : "False"));
         freeze(entered);
         changeMaterial();
-        if (isAnimator) Log::info("stop");
+        if (isAnimator) {
+            Log::info("stop");
+            stopAnimation();
+        }
         invoke("LevelFail", kEndAfter);
     } else if (gameObject().compareTag("End")) {
         Log::info("player triggered");
         freeze(entered);
-        if (gpm && gpm->mainCanvas) {
-            gpm->mainCanvas->setActive(false);
-        } else {
-            logUnset(gpm ? "gpm.mainCanvas" : "gpm");
-        }
+        setHud(false);
         invoke("Complete", kEndAfter);
+    }
+}
+
+void Obstacles::stopAnimation() {
+    if (auto* animator = gameObject().getComponentInParent<Animator>()) {
+        animator->speed = 0;
+    } else {
+        Log::error("Obstacles: '" + gameObject().name() + "' has no Animator to stop");
     }
 }
 
@@ -79,20 +87,20 @@ void Obstacles::setMaterial(const std::string& material) {
 }
 
 void Obstacles::LevelFail() {
-    showHud();
+    setHud(true);
     if (gpm) gpm->GameOver();
 }
 
 void Obstacles::Complete() {
-    showHud();
+    setHud(true);
     if (gpm) gpm->LevelComplete();
 }
 
-void Obstacles::showHud() {
+void Obstacles::setHud(bool visible) {
     if (!gpm) {
         logUnset("gpm");
     } else if (gpm->mainCanvas) {
-        gpm->mainCanvas->setActive(true);
+        gpm->mainCanvas->setActive(visible);
     } else {
         gpm->logUnset("mainCanvas");
     }

@@ -29,7 +29,8 @@ public:
 
 private:
     void setMaterial(const std::string& material);
-    void showHud();
+    void stopAnimation();
+    void setHud(bool visible);
 
     std::string objectMaterial;
 };

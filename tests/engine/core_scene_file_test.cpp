@@ -43,6 +43,7 @@ TEST_F(SceneFiles, FaultyFilesAreRefusedWithAnErrorNamingFileObjectAndField) {
         {"unknown enum value", R"({"objects": [{"name": "T", "components": [{"type": "Text", "alignment": "Middle"}]}]})",
          {"'T'", "Text.alignment", "Middle", "Left, Center, Right"}},
         {"duplicate sibling names", R"({"objects": [{"name": "A"}, {"name": "A"}]})", {"'A'", "duplicate name"}},
+        {"a name that is not a string", R"({"objects": [{"name": [{"type": "Probe"}]}]})", {"T.json", "needs a \"name\""}},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 3}]})", {"'A'", "unknown key 'colour'"}},
         {"missing prefab", R"({"objects": [{"prefab": "prefabs/none.json", "name": "X"}]})", {"prefabs/none.json", "not found"}},
     };

@@ -1,0 +1,181 @@
+#include "engine/physics/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace mud {
+
+namespace {
+
+constexpr float kBounceLift = 0.01f;  // keeps a bounced particle off the surface it hit
+
+void sendParticleCollision(GameObject& to, GameObject& other) {
+    Ref<GameObject> otherRef(&other);
+    std::vector<Ref<Component>> targets;
+    for (size_t i = 0; i < to.componentCount(); ++i) {
+        if (to.component(i)->isActiveAndEnabled()) targets.emplace_back(to.component(i));
+    }
+    for (auto& t : targets) {
+        Component* c = t.get();
+        GameObject* o = otherRef.get();
+        if (c && o && c->isActiveAndEnabled()) c->onParticleCollision(*o);
+    }
+}
+
+}  // namespace
+
+void ParticleSystem::describe(Schema<ParticleSystem>& s) {
+    s.field("playOnAwake", &ParticleSystem::playOnAwake);
+    s.field("looping", &ParticleSystem::looping);
+    s.field("duration", &ParticleSystem::duration);
+    s.field("emissionRate", &ParticleSystem::emissionRate);
+    s.field("burstCount", &ParticleSystem::burstCount);
+    s.field("maxParticles", &ParticleSystem::maxParticles);
+    s.field("startSpeed", &ParticleSystem::startSpeed);
+    s.field("startSize", &ParticleSystem::startSize);
+    s.field("endSize", &ParticleSystem::endSize);
+    s.field("lifetime", &ParticleSystem::lifetime);
+    s.field("startColor", &ParticleSystem::startColor);
+    s.field("endColor", &ParticleSystem::endColor);
+    s.field("spreadAngle", &ParticleSystem::spreadAngle);
+    s.field("coneRadius", &ParticleSystem::coneRadius);
+    s.field("gravityModifier", &ParticleSystem::gravityModifier);
+    s.field("collision", &ParticleSystem::collision);
+    s.field("bounce", &ParticleSystem::bounce);
+    s.field("seed", &ParticleSystem::seed);
+    s.method("play", &ParticleSystem::play);
+    s.method("stop", &ParticleSystem::stop);
+    s.method("clear", &ParticleSystem::clear);
+    s.method("emit", &ParticleSystem::emit);
+}
+
+void ParticleSystem::awake() {
+    setSeed(seed);
+    if (playOnAwake) play();
+}
+
+void ParticleSystem::setSeed(int s) {
+    seed = s;
+    rng_ = static_cast<uint64_t>(static_cast<uint32_t>(s)) * 0x9E3779B97F4A7C15ull + 1;
+}
+
+// splitmix64: small, fast and the same on every platform.
+float ParticleSystem::random01() {
+    uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
+}
+
+void ParticleSystem::play() {
+    if (playing_) return;
+    playing_ = true;
+    cycleTime_ = 0;
+    emitDebt_ = 0;
+    emit(burstCount);
+}
+
+void ParticleSystem::stop() {
+    playing_ = false;
+}
+void ParticleSystem::clear() {
+    particles_.clear();
+}
+
+void ParticleSystem::emit(int count) {
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) spawn();
+}
+
+void ParticleSystem::spawn() {
+    const Transform& t = transform();
+    Quat q = t.rotation();
+    // Uniform over the cone's spherical cap.
+    float cosSpread = std::cos(std::clamp(spreadAngle, 0.0f, 180.0f) * kDeg2Rad);
+    float cosTheta = 1 - random01() * (1 - cosSpread);
+    float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+    float phi = 2 * kPi * random01();
+    Vec3 dir{sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
+    float r = coneRadius * std::sqrt(random01());
+    float phi2 = 2 * kPi * random01();
+    Particle p;
+    p.position = t.position() + q * Vec3{r * std::cos(phi2), r * std::sin(phi2), 0};
+    p.velocity = (q * dir) * startSpeed;
+    p.lifetime = std::max(lifetime, 1e-3f);
+    p.size = startSize;
+    p.color = startColor;
+    particles_.push_back(p);
+}
+
+void ParticleSystem::update() {
+    simulate(Time::deltaTime());
+}
+
+void ParticleSystem::simulate(float dt) {
+    if (!(dt > 0)) return;
+    if (playing_) {
+        emitDebt_ += std::max(emissionRate, 0.0f) * dt;
+        int n = static_cast<int>(emitDebt_);
+        emitDebt_ -= static_cast<float>(n);
+        emit(n);
+        cycleTime_ += dt;
+        if (cycleTime_ >= duration) {
+            if (looping && duration > 0) {
+                cycleTime_ = std::fmod(cycleTime_, duration);
+                emit(burstCount);
+            } else {
+                playing_ = false;
+            }
+        }
+    }
+
+    Vec3 g = Physics::gravity() * gravityModifier;
+    // Spray from a vehicle must not hit the vehicle that carries it.
+    QueryFilter filter;
+    Rigidbody* carrier = gameObject().getComponentInParent<Rigidbody>();
+    filter.ignore = carrier ? &carrier->gameObject() : &gameObject();
+
+    std::vector<Ref<GameObject>> hits;
+    for (Particle& p : particles_) {
+        p.age += dt;
+        if (p.age >= p.lifetime) continue;
+        p.velocity += g * dt;
+        Vec3 step = p.velocity * dt;
+        float len = step.length();
+        RaycastHit hit;
+        if (collision && len > 0 && Physics::raycast(p.position, step, len, hit, filter)) {
+            hits.emplace_back(&hit.collider->gameObject());
+            if (bounce > 0) {
+                Vec3 v = p.velocity - hit.normal * (2 * dot(p.velocity, hit.normal));
+                p.velocity = v * bounce;
+                p.position = hit.point + hit.normal * kBounceLift;
+            } else {
+                p.age = p.lifetime;
+            }
+        } else {
+            p.position += step;
+        }
+        float f = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        p.size = lerpf(startSize, endSize, f);
+        p.color = lerp(startColor, endColor, f);
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    collisions_ += static_cast<long>(hits.size());
+
+    // Delivered after the step: a handler may stop, clear or deactivate this system.
+    Ref<GameObject> self(&gameObject());
+    for (auto& h : hits) {
+        GameObject* other = h.get();
+        if (!other || !self) continue;
+        sendParticleCollision(*self.get(), *other);
+        if ((other = h.get()) && self) sendParticleCollision(*other, *self.get());
+    }
+}
+
+}  // namespace mud

@@ -1,0 +1,204 @@
+#include "engine/physics/raycast_vehicle.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics_world.h"
+
+namespace mud {
+
+namespace {
+
+btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+// Wheel rays see solid colliders other than the chassis. Static colliders are plain collision
+// objects, not bodies; the vehicle's friction wants a body, so they stand in as the fixed body.
+class WheelRaycaster : public btVehicleRaycaster {
+public:
+    WheelRaycaster(btDynamicsWorld& world, const btRigidBody& chassis)
+        : world_(world), chassis_(chassis) {}
+
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override {
+        struct Callback : btCollisionWorld::ClosestRayResultCallback {
+            Callback(const btVector3& a, const btVector3& b, const btRigidBody& c)
+                : ClosestRayResultCallback(a, b), chassis(c) {
+                m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            }
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o == &chassis || !o->hasContactResponse()) return false;
+                return ClosestRayResultCallback::needsCollision(proxy);
+            }
+            const btRigidBody& chassis;
+        } cb(from, to, chassis_);
+        world_.rayTest(from, to, cb);
+        if (!cb.hasHit()) return nullptr;
+        result.m_hitPointInWorld = cb.m_hitPointWorld;
+        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+        result.m_distFraction = cb.m_closestHitFraction;
+        if (auto* body =
+                btRigidBody::upcast(const_cast<btCollisionObject*>(cb.m_collisionObject))) {
+            return body;
+        }
+        return &btTypedConstraint::getFixedBody();
+    }
+
+private:
+    btDynamicsWorld& world_;
+    const btRigidBody& chassis_;
+};
+
+}  // namespace
+
+struct RaycastVehicle::Impl : btActionInterface {
+    struct Wheel {
+        Vec3 local;
+    };
+
+    Rigidbody* body = nullptr;
+    bool valid = false;
+    std::unique_ptr<WheelRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::vector<Wheel> wheels;
+
+    // Bullet's vehicle divides by the chassis mass: a kinematic chassis (no inverse mass)
+    // would fill the world with NaNs, so it is simply not driven.
+    void updateAction(btCollisionWorld* world, btScalar dt) override {
+        if (!valid || vehicle->getRigidBody()->getInvMass() == 0) return;
+        vehicle->updateAction(world, dt);
+    }
+    void debugDraw(btIDebugDraw*) override {}
+
+    btVector3 connection(const Wheel& w) const {
+        return toBt(scale(w.local, body->transform().lossyScale()) - body->state()->com);
+    }
+};
+
+void vehicleBodyGone(RaycastVehicle::Impl& v) {
+    if (!v.valid) return;
+    PhysicsWorld::get().bullet().removeAction(&v);
+    v.valid = false;
+}
+
+void vehicleBodyRebuilt(RaycastVehicle::Impl& v) {
+    if (!v.valid) return;
+    for (int i = 0; i < v.vehicle->getNumWheels(); ++i) {
+        v.vehicle->getWheelInfo(i).m_chassisConnectionPointCS = v.connection(v.wheels[i]);
+    }
+}
+
+Rigidbody* vehicleBody(const RaycastVehicle::Impl& v) {
+    return v.body;
+}
+
+RaycastVehicle::RaycastVehicle(Rigidbody& body) : impl_(std::make_unique<Impl>()) {
+    PhysicsWorld& world = PhysicsWorld::get();
+    world.refresh(body);
+    Rigidbody::State& s = *body.state();
+    if (!s.registered || !s.rb) return;
+    impl_->body = &body;
+    impl_->raycaster = std::make_unique<WheelRaycaster>(world.bullet(), *s.rb);
+    impl_->vehicle =
+        std::make_unique<btRaycastVehicle>(impl_->tuning, s.rb, impl_->raycaster.get());
+    impl_->vehicle->setCoordinateSystem(0, 1, 2);
+    s.neverSleep = true;
+    if (!body.isKinematic) s.rb->forceActivationState(DISABLE_DEACTIVATION);
+    world.bullet().addAction(impl_.get());
+    world.attach(*impl_);
+    impl_->valid = true;
+}
+
+RaycastVehicle::~RaycastVehicle() {
+    PhysicsWorld& world = PhysicsWorld::get();
+    if (impl_->valid) {
+        world.bullet().removeAction(impl_.get());
+        if (impl_->body) impl_->body->state()->neverSleep = false;
+    }
+    world.detach(*impl_);
+}
+
+int RaycastVehicle::addWheel(Vec3 localConnection, float restLength, float radius, bool front,
+                             const Tuning& tuning) {
+    if (!impl_->valid) return -1;
+    impl_->wheels.push_back({localConnection});
+    btWheelInfo& w =
+        impl_->vehicle->addWheel(impl_->connection(impl_->wheels.back()), btVector3(0, -1, 0),
+                                 btVector3(-1, 0, 0), restLength, radius, impl_->tuning, front);
+    (void)w;
+    int index = impl_->vehicle->getNumWheels() - 1;
+    setTuning(index, tuning);
+    return index;
+}
+
+int RaycastVehicle::wheelCount() const {
+    return impl_->valid ? impl_->vehicle->getNumWheels() : 0;
+}
+
+void RaycastVehicle::setTuning(int wheel, const Tuning& t) {
+    if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return;
+    btWheelInfo& w = impl_->vehicle->getWheelInfo(wheel);
+    w.m_suspensionStiffness = t.suspensionStiffness;
+    w.m_wheelsDampingRelaxation = t.suspensionDamping;
+    w.m_wheelsDampingCompression = t.suspensionCompression;
+    w.m_maxSuspensionTravelCm = t.maxSuspensionTravel * 100;
+    w.m_maxSuspensionForce = t.maxSuspensionForce;
+    w.m_frictionSlip = t.frictionSlip;
+    w.m_rollInfluence = t.rollInfluence;
+}
+
+void RaycastVehicle::setEngineForce(int wheel, float force) {
+    if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return;
+    impl_->vehicle->applyEngineForce(force, wheel);
+}
+
+void RaycastVehicle::setBrake(int wheel, float force) {
+    if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return;
+    // Bullet's brake is the largest rolling impulse per step.
+    impl_->vehicle->setBrake(std::max(force, 0.0f) * Time::fixedDeltaTime(), wheel);
+}
+
+void RaycastVehicle::setSteering(int wheel, float degrees) {
+    if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return;
+    impl_->vehicle->setSteeringValue(degrees * kDeg2Rad, wheel);
+}
+
+RaycastVehicle::WheelPose RaycastVehicle::wheelPose(int wheel) const {
+    WheelPose pose{};
+    if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return pose;
+    btWheelInfo& w = impl_->vehicle->getWheelInfo(wheel);
+    // Placing the wheel clears its contact flag until the next step's ray; keep it.
+    bool contact = w.m_raycastInfo.m_isInContact;
+    impl_->vehicle->updateWheelTransform(wheel, false);
+    w.m_raycastInfo.m_isInContact = contact;
+    pose.position = fromBt(w.m_worldTransform.getOrigin());
+    pose.spinDegrees = w.m_rotation * kRad2Deg;
+    pose.steerDegrees = w.m_steering * kRad2Deg;
+    pose.inContact = w.m_raycastInfo.m_isInContact;
+    return pose;
+}
+
+float RaycastVehicle::forwardSpeed() const {
+    if (!impl_->valid) return 0;
+    const btRigidBody& rb = *impl_->vehicle->getRigidBody();
+    btVector3 forward = rb.getWorldTransform().getBasis().getColumn(2);
+    return rb.getLinearVelocity().dot(forward);
+}
+
+bool RaycastVehicle::isValid() const {
+    return impl_->valid;
+}
+
+}  // namespace mud

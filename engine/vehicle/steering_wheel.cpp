@@ -1,0 +1,57 @@
+#include "engine/vehicle/steering_wheel.h"
+
+#include <cmath>
+
+#include "engine/core/input.h"
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "engine/ui/widgets.h"
+
+namespace mud {
+
+namespace {
+constexpr float kDeadRadius = 8;  // pixels around the hub where the pointer's angle is noise
+
+// Clockwise from straight up, on a screen whose y grows downwards.
+float pointerAngle(Vec2 p, Vec2 centre) {
+    return std::atan2(p.x - centre.x, centre.y - p.y) * kRad2Deg;
+}
+}  // namespace
+
+void SteeringWheel::describe(Schema<SteeringWheel>& s) {
+    s.field("axis", &SteeringWheel::axis);
+    s.field("maxAngle", &SteeringWheel::maxAngle);
+    s.field("returnSpeed", &SteeringWheel::returnSpeed);
+}
+
+void SteeringWheel::update() {
+    Rect r = screenRectOf(gameObject());
+    Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    Vec2 p = Input::mousePosition();
+    bool nearHub = (p - centre).length() < kDeadRadius;
+    if (Input::getMouseButtonDown(0) && r.contains(p)) {
+        held_ = true;
+        lastPointerAngle_ = pointerAngle(p, centre);
+    }
+    if (held_ && !Input::getMouseButton(0)) held_ = false;
+    if (held_) {
+        if (!nearHub) {
+            float a = pointerAngle(p, centre);
+            angle_ = clampf(angle_ + deltaAngle(lastPointerAngle_, a), -maxAngle, maxAngle);
+            lastPointerAngle_ = a;
+        }
+    } else {
+        // Springs back on the real clock: the controls stay alive while the game is frozen.
+        float step = std::max(returnSpeed, 0.0f) * Time::unscaledDeltaTime();
+        angle_ = std::fabs(angle_) <= step ? 0.0f : angle_ - std::copysign(step, angle_);
+    }
+    Input::setVirtualAxis(axis, maxAngle > 0 ? clampf(angle_ / maxAngle, -1, 1) : 0.0f);
+}
+
+void SteeringWheel::onDisable() {
+    held_ = false;
+    angle_ = 0;
+    Input::setVirtualAxis(axis, 0);
+}
+
+}  // namespace mud

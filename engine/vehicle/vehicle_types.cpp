@@ -1,0 +1,30 @@
+#include "engine/vehicle/vehicle_types.h"
+
+#include "engine/core/registry.h"
+#include "engine/vehicle/axis_button.h"
+#include "engine/vehicle/camera_fade.h"
+#include "engine/vehicle/car_controller.h"
+#include "engine/vehicle/day_night_cycle.h"
+#include "engine/vehicle/drag_pad.h"
+#include "engine/vehicle/follow_camera.h"
+#include "engine/vehicle/mobile_controls.h"
+#include "engine/vehicle/steering_wheel.h"
+
+namespace mud {
+
+void registerVehicleTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Registry& r = Registry::get();
+    r.add<CarController>("CarController");
+    r.add<FollowCamera>("FollowCamera");
+    r.add<MobileControls>("MobileControls");
+    r.add<AxisButton>("AxisButton");
+    r.add<SteeringWheel>("SteeringWheel");
+    r.add<DragPad>("DragPad");
+    r.add<DayNightCycle>("DayNightCycle");
+    r.add<CameraFade>("CameraFade");
+}
+
+}  // namespace mud

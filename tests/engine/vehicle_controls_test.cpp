@@ -1,0 +1,134 @@
+#include "engine/core/input.h"
+#include "engine/ui/widgets.h"
+#include "engine/vehicle/axis_button.h"
+#include "engine/vehicle/drag_pad.h"
+#include "engine/vehicle/mobile_controls.h"
+#include "engine/vehicle/steering_wheel.h"
+#include "physics_fixture.h"
+
+namespace mud::test {
+namespace {
+
+// A canvas with widgets placed by their rectangles on a 1280 x 720 screen.
+class DrivingControls : public PhysicsScene {
+public:
+    GameObject* canvas = nullptr;
+
+    void SetUp() override {
+        PhysicsScene::SetUp();
+        canvas = object("Canvas", {});
+        canvas->addComponent<Canvas>();
+    }
+    GameObject* widget(const std::string& name, Vec2 centre, Vec2 size) {
+        GameObject* o = object(name, {}, canvas);
+        auto& rt = o->addComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0, 0};
+        rt.anchoredPosition = centre;
+        rt.sizeDelta = size;
+        return o;
+    }
+    static Vec2 centreOf(GameObject* o) {
+        Rect r = screenRectOf(*o);
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+    void press(Vec2 p) {
+        Input::pointerEvent(p, 0);
+        frames(1);
+    }
+    void moveTo(Vec2 p) {
+        Input::pointerEvent(p, 2);
+        frames(1);
+    }
+    void release() {
+        Input::pointerEvent(Input::mousePosition(), 1);
+        frames(1);
+    }
+};
+
+TEST_F(DrivingControls, PedalsAndButtonsHoldTheirAxisWhileHeld) {
+    GameObject* gas = widget("Gas", {1150, 600}, {100, 160});
+    gas->addComponent<AxisButton>();  // "Accelerate", 1
+    GameObject* left = widget("Left", {100, 600}, {120, 120});
+    auto& l = left->addComponent<AxisButton>();
+    l.axis = "Steer";
+    l.value = -1;
+    GameObject* right = widget("Right", {260, 600}, {120, 120});
+    auto& r = right->addComponent<AxisButton>();
+    r.axis = "Steer";
+    r.value = 1;
+    frames(1);
+
+    press(centreOf(gas));
+    EXPECT_EQ(Input::getAxis("Accelerate"), 1);
+    release();
+    EXPECT_EQ(Input::getAxis("Accelerate"), 0);
+
+    press(centreOf(left));
+    EXPECT_EQ(Input::getAxis("Steer"), -1);
+    moveTo(centreOf(right));  // sliding across from one to the other
+    EXPECT_EQ(Input::getAxis("Steer"), 1);
+    right->setActive(false);  // hidden while held: lets go
+    EXPECT_EQ(Input::getAxis("Steer"), 0);
+    release();
+    EXPECT_EQ(Input::getAxis("Steer"), 0);
+}
+
+TEST_F(DrivingControls, TheSteeringWheelTurnsWithADragAndSpringsBack) {
+    GameObject* w = widget("Wheel", {200, 520}, {200, 200});
+    auto& wheel = w->addComponent<SteeringWheel>();
+    frames(1);
+    Vec2 c = centreOf(w);
+    press(c + Vec2{0, -80});  // grab it at the top
+    moveTo(c + Vec2{80, 0});  // a quarter turn clockwise
+    EXPECT_NEAR(wheel.angle(), 90, 0.5f);
+    EXPECT_NEAR(Input::getAxis("Steer"), 0.5f, 0.01f);
+    moveTo(c + Vec2{0, 80});
+    moveTo(c + Vec2{-80, 0});
+    moveTo(c + Vec2{0, -80});  // past full lock: held there
+    EXPECT_NEAR(wheel.angle(), wheel.maxAngle, 0.5f);
+    EXPECT_NEAR(Input::getAxis("Steer"), 1, 0.01f);
+
+    release();
+    Time::setTimeScale(0);  // the controls live on the real clock
+    frames(30);
+    EXPECT_EQ(wheel.angle(), 0);
+    EXPECT_EQ(Input::getAxis("Steer"), 0);
+}
+
+TEST_F(DrivingControls, TheDragPadWritesMouseAxesWhileADragLasts) {
+    GameObject* pad = widget("Pad", {640, 360}, {400, 300});
+    pad->addComponent<DragPad>();  // 0.1 per pixel
+    frames(1);
+    Vec2 c = centreOf(pad);
+    moveTo(c);
+    EXPECT_EQ(Input::getAxis("Mouse X"), 0);  // not pressed
+    press(c);
+    moveTo(c + Vec2{20, -10});
+    EXPECT_NEAR(Input::getAxis("Mouse X"), 2, 1e-4f);
+    EXPECT_NEAR(Input::getAxis("Mouse Y"), 1, 1e-4f);  // up is positive
+    frames(1);
+    EXPECT_EQ(Input::getAxis("Mouse X"), 0);  // held still
+    release();
+    EXPECT_EQ(Input::getAxis("Mouse Y"), 0);
+
+    press(Vec2{5, 5});  // a drag that starts elsewhere is not the pad's
+    moveTo(c);
+    EXPECT_EQ(Input::getAxis("Mouse X"), 0);
+}
+
+TEST_F(DrivingControls, TheModeShowsItsGroupOfControls) {
+    GameObject* buttons = widget("Buttons", {200, 600}, {300, 150});
+    GameObject* wheel = widget("Wheel", {200, 600}, {200, 200});
+    auto& mc = canvas->addComponent<MobileControls>();
+    mc.touchButtons = buttons;
+    mc.steeringWheel = wheel;
+    for (auto mode : {MobileControls::Mode::TouchButtons, MobileControls::Mode::SteeringWheel}) {
+        MobileControls::mode = mode;
+        frames(1);
+        EXPECT_EQ(buttons->activeSelf(), mode == MobileControls::Mode::TouchButtons);
+        EXPECT_EQ(wheel->activeSelf(), mode == MobileControls::Mode::SteeringWheel);
+    }
+}
+
+}  // namespace
+}  // namespace mud::test

@@ -1,0 +1,150 @@
+#include "engine/ads/native_ad_view.h"
+#include "gameplay_fixture.h"
+
+namespace mud::game::test {
+namespace {
+
+using GC = GameConstants;
+
+class CompletionTest : public GameplayTest {
+protected:
+    // A level on the road: briefing dismissed, `timeLeft` on the countdown.
+    void driving(int level, float timeLeft = 100.0f) {
+        startRun(level);
+        drive();
+        frame();
+        timer().timeLeft = timeLeft;
+    }
+};
+
+TEST_F(CompletionTest, CompletionPaysTheRewardShowsThePanelAndFreezes) {
+    Prefs::setFloat("currency", 500.0f);
+    driving(2, 57.3f);
+    gpm().LevelComplete();
+
+    EXPECT_NEAR(Prefs::getFloat("currency"), 957.3f, 1e-3);
+    EXPECT_EQ(text("Canvas/CompletePanel/Coins"), "Reward Coins :457");
+    EXPECT_TRUE(active("Canvas/CompletePanel"));
+    EXPECT_TRUE(GC::isLevelComplete);
+    EXPECT_EQ(GC::activeLevel, 3);
+    EXPECT_EQ(GC::privacyCount, 1);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_TRUE(AudioListener::pause());
+    EXPECT_FALSE(obj("CameraRig/MainCamera").getComponent<AudioListener>()->enabled());
+    const auto& car = *obj("Car1").getComponent<CarController>();
+    EXPECT_EQ(car.audioType, CarController::AudioType::Off);
+    EXPECT_EQ(car.maxEngineVolume, 0.0f);
+    EXPECT_TRUE(Log::contains("activeLevel : 2"));
+    EXPECT_TRUE(Log::contains("activeCharacter : 1"));
+    EXPECT_EQ(AdSdk::countRequests(AdOp::ShowInterstitial, 2), 1u);
+    EXPECT_EQ(AdSdk::countRequests(AdOp::ShowNativeAd, 8), 1u);
+    EXPECT_TRUE(obj("Canvas/NativeAd").getComponent<NativeAdView>()->hasAd());
+}
+
+TEST_F(CompletionTest, RewardShownRoundsHalvesToEven) {
+    const struct {
+        float timeLeft;
+        const char* shown;
+    } cases[] = {{57.3f, "457"}, {2.5f, "402"}, {3.5f, "404"}, {0.0f, "400"}};
+    for (const auto& c : cases) {
+        SetUp();
+        driving(1, c.timeLeft);
+        gpm().LevelComplete();
+        EXPECT_EQ(text("Canvas/CompletePanel/Coins"), std::string("Reward Coins :") + c.shown);
+    }
+}
+
+TEST_F(CompletionTest, NextLevelUnlocksOnlyFromTheHighestUnlockedLevel) {
+    struct Case {
+        int level;
+        int unlocked;  // 0: never stored (a fresh install)
+        int levelAfter;
+        int unlockedAfter;
+        bool logged;
+    };
+    const Case cases[] = {
+        {3, 7, 4, 7, false},  {7, 7, 8, 8, true},     {1, 0, 2, 2, true},
+        {9, 3, 10, 10, true}, {10, 10, 11, 11, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        SetUp();
+        if (c.unlocked) Prefs::setInt("unlockedLevels", c.unlocked);
+        Prefs::save();
+        GC::activeLevel = c.level;
+        load();
+        gpm().nextLevel();
+        EXPECT_EQ(GC::activeLevel, c.levelAfter);
+        EXPECT_EQ(Prefs::getInt("unlockedLevels"), c.unlockedAfter);
+        EXPECT_EQ(Log::contains("activeLevelAfterIncrement : " + std::to_string(c.levelAfter)),
+                  c.logged);
+    }
+}
+
+TEST_F(CompletionTest, FailureShowsThePanelAndCountsOncePerRun) {
+    driving(4);
+    Prefs::setFloat("currency", 10.0f);
+    gpm().GameOver();
+    gpm().toggleConfirmPanel(true);
+    gpm().GameOver();
+    EXPECT_EQ(GC::privacyCount, 1);
+    EXPECT_TRUE(active("Canvas/FailPanel")) << "every entry shows the panel again";
+    EXPECT_EQ(AdSdk::countRequests(AdOp::ShowInterstitial, 3), 2u);
+    EXPECT_EQ(AdSdk::countRequests(AdOp::ShowNativeAd, 8), 2u);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_TRUE(AudioListener::pause());
+    EXPECT_EQ(GC::activeLevel, 4);
+    EXPECT_FALSE(GC::isLevelComplete);
+    EXPECT_FLOAT_EQ(Prefs::getFloat("currency"), 10.0f);
+
+    gpm().LevelComplete();
+    EXPECT_EQ(GC::privacyCount, 2) << "every completion counts";
+}
+
+TEST_F(CompletionTest, RewardedVideoFromTheLevelFiveFailurePanelSkipsToLevelSix) {
+    Prefs::setInt("unlockedLevels", 5);
+    driving(5);
+    seconds(2.0f);  // the reward listener subscribes 2 s into the drive
+    gpm().GameOver();
+    AdSdk::setRewardedReady(VaroAdHandler::kRewardedVideoPlacement, true);
+    gpm().showRewardedAd();
+    gpm().showRewardedAd();  // a second press before the video ends
+    AdSdk::finishVideo();
+    frame();
+    frame();
+    EXPECT_EQ(GC::activeLevel, 6);
+    EXPECT_EQ(Prefs::getInt("unlockedLevels"), 6);
+    EXPECT_EQ(Log::countContaining("unknown scene 'LevelSelection'"), 1u) << "one skip only";
+    EXPECT_EQ(AdSdk::rewardedVideoCompletedSubscribers(), 0u);
+}
+
+TEST_F(CompletionTest, ARewardedVideoRewardsOnlyTheControllerOnScreen) {
+    driving(3);
+    seconds(2.0f);
+    EXPECT_EQ(AdSdk::rewardedVideoCompletedSubscribers(), 1u);
+    gpm().restartGame();
+    frames(2);  // the old controller goes with its scene; the new one starts
+    drive();
+    seconds(2.0f);
+    AdSdk::setRewardedReady(VaroAdHandler::kRewardedVideoPlacement, true);
+    gpm().GameOver();
+    gpm().showRewardedAd();
+    AdSdk::finishVideo();
+    frame();
+    EXPECT_EQ(GC::activeLevel, 4) << "one level, not one per scene load";
+}
+
+TEST_F(CompletionTest, NoVideoReadySaysSoAndPreloadsAnother) {
+    driving(1);
+    gpm().GameOver();
+    const size_t loads = AdSdk::countRequests(AdOp::LoadRewardedVideo, 7);
+    gpm().showRewardedAd();
+    EXPECT_EQ(text("Canvas/FailPanel/RewardText"), "No Reward At the Moment");
+    EXPECT_EQ(AdSdk::countRequests(AdOp::ShowRewardedVideo), 0u);
+    EXPECT_GE(AdSdk::countRequests(AdOp::LoadRewardedVideo, 7), loads);
+    frames(10);
+    EXPECT_EQ(GC::activeLevel, 1);
+}
+
+}  // namespace
+}  // namespace mud::game::test
