@@ -410,6 +410,49 @@ MeshData buildMesh(const MeshShape& s) {
     return m;
 }
 
+std::vector<MeshData> splitIntoChunks(const MeshData& m, float cell) {
+    if (cell <= 0 || m.vertices.empty() ||
+        (m.max.x - m.min.x <= cell && m.max.z - m.min.z <= cell)) {
+        return {m};
+    }
+    const int nx = std::max(1, static_cast<int>(std::ceil((m.max.x - m.min.x) / cell)));
+    const int nz = std::max(1, static_cast<int>(std::ceil((m.max.z - m.min.z) / cell)));
+    std::vector<MeshData> chunks(static_cast<size_t>(nx) * nz);
+    std::vector<std::vector<uint32_t>> remap(chunks.size());
+    for (size_t part = 0; part < m.parts.size(); ++part) {
+        for (auto& c : chunks) c.parts.push_back({static_cast<uint32_t>(c.indices.size()), 0});
+        const MeshData::Part& pp = m.parts[part];
+        for (uint32_t i = pp.firstIndex; i < pp.firstIndex + pp.indexCount; i += 3) {
+            Vec3 centre =
+                (m.vertices[m.indices[i]].position + m.vertices[m.indices[i + 1]].position +
+                 m.vertices[m.indices[i + 2]].position) /
+                3.0f;
+            int cx = std::clamp(static_cast<int>((centre.x - m.min.x) / cell), 0, nx - 1);
+            int cz = std::clamp(static_cast<int>((centre.z - m.min.z) / cell), 0, nz - 1);
+            size_t ci = static_cast<size_t>(cz) * nx + cx;
+            MeshData& c = chunks[ci];
+            auto& map = remap[ci];
+            if (map.empty()) map.assign(m.vertices.size(), UINT32_MAX);
+            for (int k = 0; k < 3; ++k) {
+                uint32_t v = m.indices[i + k];
+                if (map[v] == UINT32_MAX) {
+                    map[v] = static_cast<uint32_t>(c.vertices.size());
+                    c.vertices.push_back(m.vertices[v]);
+                }
+                c.indices.push_back(map[v]);
+            }
+            c.parts.back().indexCount += 3;
+        }
+    }
+    std::vector<MeshData> out;
+    for (auto& c : chunks) {
+        if (c.indices.empty()) continue;
+        finishBounds(c);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
 void meshBounds(const MeshShape& s, Vec3& min, Vec3& max) {
     using K = MeshShape::Kind;
     switch (s.kind) {

@@ -51,6 +51,10 @@ struct MeshData {
 };
 
 MeshData buildMesh(const MeshShape& shape);
+// Splits a mesh into square cells of `cell` in x and z (by triangle centre), each with the
+// same parts, so that big meshes (terrain, long roads) are culled and lit piece by piece.
+// Empty cells are left out; a mesh within one cell comes back whole.
+std::vector<MeshData> splitIntoChunks(const MeshData& mesh, float cell);
 // Bounds without building the mesh.
 void meshBounds(const MeshShape& shape, Vec3& min, Vec3& max);
 

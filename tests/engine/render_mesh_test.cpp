@@ -20,6 +20,9 @@ MeshShape shape(MeshShape::Kind k) {
     return s;
 }
 
+// A triangle is placed by its centre, so a chunk may reach a little past its cell.
+constexpr float kRoadStepAllowance = 4.0f;
+
 // Twice the signed volume of a closed mesh: positive when every face winds outwards.
 double signedVolume(const MeshData& m) {
     double v = 0;
@@ -117,6 +120,26 @@ TEST(RenderMesh, TerrainHeightFollowsTheTrianglesOfGivenOrSeededSamples) {
         Vec3 p = m.vertices[i].position;
         EXPECT_NEAR(r.terrainHeight(p.x, p.z), p.y, 1e-4);
     }
+}
+
+TEST(RenderMesh, BigMeshesSplitIntoChunksThatKeepEveryTriangleAndPartOnce) {
+    MeshShape s = shape(MeshShape::Kind::Road);
+    s.points = {{0, 0, 0}, {0, 0, 100}, {60, 0, 200}, {60, 0, 300}};
+    MeshData whole = buildMesh(s);
+    std::vector<MeshData> chunks = splitIntoChunks(whole, 64);
+    ASSERT_GT(chunks.size(), 3u);
+    size_t triangles = 0;
+    std::vector<size_t> perPart(whole.parts.size());
+    for (const MeshData& c : chunks) {
+        ASSERT_EQ(c.parts.size(), whole.parts.size());
+        triangles += c.triangleCount();
+        for (size_t p = 0; p < c.parts.size(); ++p) perPart[p] += c.parts[p].indexCount;
+        EXPECT_LE(c.max.z - c.min.z, 64 + 2 * kRoadStepAllowance);
+        for (uint32_t i : c.indices) ASSERT_LT(i, c.vertices.size());
+    }
+    EXPECT_EQ(triangles, whole.triangleCount());
+    for (size_t p = 0; p < perPart.size(); ++p) EXPECT_EQ(perPart[p], whole.parts[p].indexCount);
+    EXPECT_EQ(splitIntoChunks(buildMesh(shape(MeshShape::Kind::Box)), 64).size(), 1u);
 }
 
 TEST(RenderMesh, ShapeKeysTellMeshesApartAndUnknownKindsAreBoxes) {
