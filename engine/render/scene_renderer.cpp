@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/particle_system.h"
+#include "engine/physics/terrain_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -128,7 +129,18 @@ void SceneRenderer::sceneUnloading() {
 
 void SceneRenderer::resolve(Renderer& r) {
     RendererCache& c = r.cache();
-    if (c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation()) {
+    // A terrain drawn from its TerrainCollider follows the collider's grid when it changes.
+    unsigned gridVersion = 0;
+    if (r.heights.empty() && r.mesh == "terrain") {
+        if (const auto* tc = r.gameObject().getComponent<TerrainCollider>()) {
+            ShapeDesc d;
+            tc->shape(d);
+            gridVersion = d.dataVersion;
+        }
+    }
+    if (c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation() ||
+        c.gridVersion != gridVersion) {
+        c.gridVersion = gridVersion;
         MeshShape shape;
         c.knownKind = MeshShape::fromRenderer(r, shape);
         if (!c.knownKind && std::find(reportedMeshes_.begin(), reportedMeshes_.end(), r.mesh) ==

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/world.h"
+#include "engine/physics/terrain_collider.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "support/probe.h"
 
 namespace mud {
 namespace {
@@ -109,7 +112,8 @@ TEST(RenderMesh, TerrainHeightFollowsTheTrianglesOfGivenOrSeededSamples) {
     for (float v : a) EXPECT_TRUE(v >= 0 && v <= 1);
 
     // The renderer answers from the same samples the mesh is built from.
-    MeshRenderer r;
+    test::resetEngine();
+    MeshRenderer& r = World::get().createObject("Hills")->addComponent<MeshRenderer>();
     r.mesh = "terrain";
     r.resolution = 16;
     r.size = {64, 8, 64};
@@ -120,6 +124,31 @@ TEST(RenderMesh, TerrainHeightFollowsTheTrianglesOfGivenOrSeededSamples) {
         Vec3 p = m.vertices[i].position;
         EXPECT_NEAR(r.terrainHeight(p.x, p.z), p.y, 1e-4);
     }
+    World::get().reset();
+}
+
+TEST(RenderMesh, ATerrainOnATerrainColliderDrawsTheCollidersGround) {
+    test::resetEngine();
+    GameObject* o = World::get().createObject("Ground");
+    auto& tc = o->addComponent<TerrainCollider>();
+    tc.width = 64;
+    tc.depth = 48;
+    tc.columns = 17;
+    tc.rows = 13;
+    tc.amplitude = 6;
+    tc.seed = 4;
+    auto& r = o->addComponent<MeshRenderer>();
+    r.mesh = "terrain";
+    World::get().frame(1.0f / 60);
+    ASSERT_EQ(tc.samples().size(), 17u * 13u);
+    for (Vec2 p : {Vec2{1, 1}, Vec2{10.3f, 7.9f}, Vec2{33, 40}, Vec2{63.5f, 2}}) {
+        EXPECT_NEAR(r.terrainHeight(p.x, p.y), tc.heightAt(p.x, p.y), 1e-4) << p.x << "," << p.y;
+    }
+    Vec3 lo, hi;
+    r.localBounds(lo, hi);
+    EXPECT_FLOAT_EQ(lo.x, 0);
+    EXPECT_FLOAT_EQ(hi.z, 48);
+    World::get().reset();
 }
 
 TEST(RenderMesh, BigMeshesSplitIntoChunksThatKeepEveryTriangleAndPartOnce) {
