@@ -20,6 +20,7 @@ void registerEngineTypes() {
     registerPhysicsTypes();
     registerVehicleTypes();
     registerAnimTypes();
+    registerRenderTypes();
 }
 
 }  // namespace mud
