@@ -1,5 +1,6 @@
 #include "engine/ads/ad_sdk.h"
 #include "engine/anim/animation_system.h"
+#include "engine/anim/ik_pass.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
@@ -16,10 +17,10 @@ void registerEngineTypes() {
     registerUITypes();
     registerAdTypes();
     registerAudioTypes();
-    registerRenderTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
     registerAnimTypes();
+    registerHumanoidTypes();
     registerRenderTypes();
 }
 

@@ -89,6 +89,12 @@ float Input::getAxis(std::string_view name) {
     return virt;
 }
 
+float Input::virtualAxis(std::string_view name) {
+    const InputState& s = in();
+    auto it = s.axes.find(name);
+    return it != s.axes.end() ? it->second : 0.0f;
+}
+
 void Input::setVirtualAxis(std::string_view name, float value) {
     in().axes.insert_or_assign(std::string(name), value);
 }

@@ -37,6 +37,8 @@ public:
     // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", or any virtual axis.
     static float getAxis(std::string_view name);
     static void setVirtualAxis(std::string_view name, float value);  // holds until changed
+    // Only what on-screen controls last wrote under this name, 0 when none has.
+    static float virtualAxis(std::string_view name);
 
     // Feeding events (between frames).
     static void keyEvent(Key k, bool down);
