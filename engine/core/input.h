@@ -58,6 +58,11 @@ public:
     static bool fullScreen();
     static void setFullScreen(bool on);
     static void setResolution(int width, int height, bool fullScreen);
+    // The display's current mode, the size full-screen takes; 1920 x 1080 until a platform
+    // back end reports the real one.
+    static int displayWidth();
+    static int displayHeight();
+    static void setDisplaySize(int width, int height);
     static Orientation orientation();
     static void setOrientation(Orientation o);
     static float dpi() { return 96.0f; }
