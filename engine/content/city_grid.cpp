@@ -63,7 +63,7 @@ void CityGrid::describe(Schema<CityGrid>& s) {
     s.field("pavementMaterial", &CityGrid::pavementMaterial);
     s.field("lineMaterial", &CityGrid::lineMaterial);
     s.field("lampPrefab", &CityGrid::lampPrefab);
-    s.field("parkedCarPrefab", &CityGrid::parkedCarPrefab);
+    s.field("parkedCarPrefabs", &CityGrid::parkedCarPrefabs);
     s.field("parkedCarChance", &CityGrid::parkedCarChance);
     s.field("openBlocks", &CityGrid::openBlocks);
     s.field("keepClear", &CityGrid::keepClear);
@@ -171,14 +171,16 @@ void CityGrid::buildBlock(int i, int j, unsigned& rng) {
 }
 
 void CityGrid::buildParking(unsigned& rng) {
-    if (parkedCarPrefab.empty()) return;
+    if (parkedCarPrefabs.empty()) return;
     GameObject* parked = World::get().createObject("ParkedCars", &gameObject());
     const float lane = streetWidth * 0.5f - kParkingInset;
     int index = 0;
     auto park = [&](Vec3 local, float heading) {
         if (nextUnit(rng) >= parkedCarChance) return;
         if (!clearOf(transform().transformPoint(local))) return;
-        GameObject* car = SceneManager::instantiatePrefab(parkedCarPrefab, parked);
+        size_t pick =
+            static_cast<size_t>(nextUnit(rng) * parkedCarPrefabs.size()) % parkedCarPrefabs.size();
+        GameObject* car = SceneManager::instantiatePrefab(parkedCarPrefabs[pick], parked);
         if (!car) return;
         char name[24];
         std::snprintf(name, sizeof name, "Parked_%03d", index++);

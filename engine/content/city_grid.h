@@ -34,7 +34,7 @@ public:
     std::string pavementMaterial = "pavement";
     std::string lineMaterial = "road_line";
     std::string lampPrefab;
-    std::string parkedCarPrefab;
+    std::vector<std::string> parkedCarPrefabs;  // one picked at random for each parked car
     float parkedCarChance = 0.25f;
     std::vector<Vec2> openBlocks;
     // Nothing is parked and no lamp stands within `keepClearRadius` of these (level content).

@@ -6,6 +6,7 @@
 #include "engine/content/line_mover.h"
 #include "engine/content/prop_line.h"
 #include "engine/content/prop_scatter.h"
+#include "engine/content/proximity_release.h"
 #include "engine/content/terrain_feature.h"
 #include "engine/content/terrain_generator.h"
 #include "engine/content/terrain_path.h"
@@ -32,6 +33,7 @@ void registerContentTypes() {
     r.add<CityGrid>("CityGrid");
     r.add<LineMover>("LineMover");
     r.add<FlyAway>("FlyAway");
+    r.add<ProximityRelease>("ProximityRelease");
     r.add<WaterCannon>("WaterCannon");
 }
 

@@ -18,7 +18,7 @@ public:
     };
 
     Polyline() = default;
-    // Control points in order; a path needs two or more.
+    // Through the control points in order; a path needs two or more.
     static Polyline smooth(const std::vector<Vec3>& controlPoints, float step = 2.0f);
     static Polyline straight(const std::vector<Vec3>& points);
 
