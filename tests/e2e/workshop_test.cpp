@@ -272,6 +272,17 @@ TEST_F(Workshop, TheCameraKeyStepsDriveOrbitAndFreeLookAndFreeLookParksTheJeep) 
     frames(2);
     EXPECT_EQ(onShow(), "010");
     EXPECT_NEAR(distance(position("Views/OrbitCam"), position("Jeep")), 11, 1e-2);
+    // A sideways drag in the middle of the screen swings the orbit round the jeep.
+    const double yaw = euler("Views/OrbitCam").y;
+    pointer(640, 330, "down");
+    for (int x = 660; x <= 760; x += 20) {
+        pointer(x, 330, "move");
+        frames(1);
+    }
+    pointer(760, 330, "up");
+    frames(30);
+    EXPECT_GT(angleBetween(euler("Views/OrbitCam").y, yaw), 20);
+    EXPECT_NEAR(distance(position("Views/OrbitCam"), position("Jeep")), 11, 1e-2);
 
     key("C", "tap");
     frames(2);
