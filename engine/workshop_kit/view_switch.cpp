@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/vehicle/car_controller.h"
@@ -21,7 +20,8 @@ void ViewSwitch::describe(Schema<ViewSwitch>& s) {
 
 void ViewSwitch::start() {
     const std::string where = gameObject().path() + ": ViewSwitch";
-    if (!key.empty() && keyFromName(key) == Key::None) {
+    key_ = keyFromName(key);
+    if (!key.empty() && key_ == Key::None) {
         Log::error(where + ".key '" + key + "' is not a key name");
     }
     if (views.empty()) {
@@ -32,7 +32,7 @@ void ViewSwitch::start() {
 }
 
 void ViewSwitch::update() {
-    if (!key.empty() && Input::getKeyDown(keyFromName(key))) next();
+    if (key_ != Key::None && Input::getKeyDown(key_)) next();
 }
 
 void ViewSwitch::next() {

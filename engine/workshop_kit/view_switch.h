@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/input.h"
 #include "engine/core/registry.h"
 
 namespace mud {
@@ -31,6 +32,7 @@ public:
 
 private:
     void park(bool parked);
+    Key key_ = Key::None;
     bool parks(const GameObject* view) const;
 };
 
