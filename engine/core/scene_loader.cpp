@@ -73,10 +73,10 @@ const std::set<std::string, std::less<>> kObjectKeys = {
     "id", "name", "tag", "active", "position", "euler", "scale", "components", "children",
     "prefab", "override", "comment"};
 
-// The name an object spec gives, for messages; never throws on a malformed spec.
-std::string nameOf(const json& spec) {
-    auto it = spec.find("name");
-    return it != spec.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+// The name an object description gives, for messages; never throws on a malformed one.
+std::string nameOf(const json& desc) {
+    auto it = desc.find("name");
+    return it != desc.end() && it->is_string() ? it->get<std::string>() : std::string("?");
 }
 
 std::string where(const Build& b, const GameObject& o) {
@@ -113,15 +113,15 @@ struct SceneLoader::Builder {
 
     bool components(GameObject& o, const json& list, const Scope& scope) {
         if (!list.is_array()) return b.fail(where(b, o) + ": components must be an array");
-        for (const json& spec : list) {
-            if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+        for (const json& desc : list) {
+            if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string()) {
                 return b.fail(where(b, o) + ": a component needs a \"type\"");
             }
-            const std::string type = spec["type"].get<std::string>();
+            const std::string type = desc["type"].get<std::string>();
             const TypeInfo* info = Registry::get().find(type);
             if (!info) return b.fail(where(b, o) + ": unknown component type '" + type + "'");
             Component* c = o.addComponent(*info);
-            for (auto& [key, value] : spec.items()) {
+            for (auto& [key, value] : desc.items()) {
                 if (key == "type" || key == "comment") continue;
                 if (key == "enabled") {
                     if (!value.is_boolean()) return b.fail(where(b, o) + ", " + type + ".enabled: expected true or false");
@@ -136,73 +136,73 @@ struct SceneLoader::Builder {
         return true;
     }
 
-    bool object(GameObject* parent, const json& spec, Scope& scope, std::set<std::string>& siblings) {
+    bool object(GameObject* parent, const json& desc, Scope& scope, std::set<std::string>& siblings) {
         if (++b.depth > 64) return b.fail(b.file + ": objects nest too deeply");
         struct DepthGuard {
             int& d;
             ~DepthGuard() { --d; }
         } guard{b.depth};
-        if (!spec.is_object()) return b.fail(b.file + ": an object must be a JSON object");
-        for (auto& [key, v] : spec.items()) {
+        if (!desc.is_object()) return b.fail(b.file + ": an object must be a JSON object");
+        for (auto& [key, v] : desc.items()) {
             if (!kObjectKeys.count(key)) {
-                return b.fail(b.file + ": object '" + nameOf(spec) + "': unknown key '" + key + "'");
+                return b.fail(b.file + ": object '" + nameOf(desc) + "': unknown key '" + key + "'");
             }
         }
         GameObject* o = nullptr;
         const Scope* fieldScope = &scope;
-        if (spec.contains("prefab")) {
-            if (!spec["prefab"].is_string()) return b.fail(b.file + ": \"prefab\" must be a path");
-            o = prefab(parent, spec["prefab"].get<std::string>(), scope);
+        if (desc.contains("prefab")) {
+            if (!desc["prefab"].is_string()) return b.fail(b.file + ": \"prefab\" must be a path");
+            o = prefab(parent, desc["prefab"].get<std::string>(), scope);
             if (!o) return false;
         } else {
-            if (!spec.contains("name") || !spec["name"].is_string()) {
+            if (!desc.contains("name") || !desc["name"].is_string()) {
                 return b.fail(b.file + ": every object needs a \"name\"");
             }
-            o = create(parent, spec["name"].get<std::string>());
+            o = create(parent, desc["name"].get<std::string>());
         }
-        if (spec.contains("name")) {
-            if (!spec["name"].is_string()) return b.fail(where(b, *o) + ": name must be a string");
-            o->name_ = spec["name"].get<std::string>();
+        if (desc.contains("name")) {
+            if (!desc["name"].is_string()) return b.fail(where(b, *o) + ": name must be a string");
+            o->name_ = desc["name"].get<std::string>();
         }
         if (o->name_.find('/') != std::string::npos) return b.fail(where(b, *o) + ": a name cannot hold '/'");
         if (!siblings.insert(o->name_).second) {
             return b.fail(where(b, *o) + ": duplicate name among siblings");
         }
-        if (spec.contains("id")) {
-            if (!spec["id"].is_string()) return b.fail(where(b, *o) + ": id must be a string");
-            if (!scope.ids.emplace(spec["id"].get<std::string>(), o).second) {
-                return b.fail(where(b, *o) + ": duplicate id '" + spec["id"].get<std::string>() + "'");
+        if (desc.contains("id")) {
+            if (!desc["id"].is_string()) return b.fail(where(b, *o) + ": id must be a string");
+            if (!scope.ids.emplace(desc["id"].get<std::string>(), o).second) {
+                return b.fail(where(b, *o) + ": duplicate id '" + desc["id"].get<std::string>() + "'");
             }
         }
-        if (spec.contains("tag")) {
-            if (!spec["tag"].is_string()) return b.fail(where(b, *o) + ": tag must be a string");
-            o->tag_ = spec["tag"].get<std::string>();
+        if (desc.contains("tag")) {
+            if (!desc["tag"].is_string()) return b.fail(where(b, *o) + ": tag must be a string");
+            o->tag_ = desc["tag"].get<std::string>();
         }
         bool active = true;
         for (auto& [flagObj, flag] : b.activeFlags) {
             if (flagObj == o) active = flag;  // a prefab's own flag
         }
-        if (spec.contains("active")) {
-            if (!spec["active"].is_boolean()) return b.fail(where(b, *o) + ": active must be true or false");
-            active = spec["active"].get<bool>();
+        if (desc.contains("active")) {
+            if (!desc["active"].is_boolean()) return b.fail(where(b, *o) + ": active must be true or false");
+            active = desc["active"].get<bool>();
         }
         b.activeFlags.emplace_back(o, active);
         Vec3 v;
-        if (spec.contains("position")) {
-            if (!readVec3(b, spec["position"], v, where(b, *o) + ": position")) return false;
+        if (desc.contains("position")) {
+            if (!readVec3(b, desc["position"], v, where(b, *o) + ": position")) return false;
             o->transform_.localPosition_ = v;
         }
-        if (spec.contains("euler")) {
-            if (!readVec3(b, spec["euler"], v, where(b, *o) + ": euler")) return false;
+        if (desc.contains("euler")) {
+            if (!readVec3(b, desc["euler"], v, where(b, *o) + ": euler")) return false;
             o->transform_.localRotation_ = Quat::euler(v);
         }
-        if (spec.contains("scale")) {
-            if (!readVec3(b, spec["scale"], v, where(b, *o) + ": scale")) return false;
+        if (desc.contains("scale")) {
+            if (!readVec3(b, desc["scale"], v, where(b, *o) + ": scale")) return false;
             o->transform_.localScale_ = v;
         }
-        if (spec.contains("components") && !components(*o, spec["components"], *fieldScope)) return false;
-        if (spec.contains("children")) {
-            const json& kids = spec["children"];
+        if (desc.contains("components") && !components(*o, desc["components"], *fieldScope)) return false;
+        if (desc.contains("children")) {
+            const json& kids = desc["children"];
             if (!kids.is_array()) return b.fail(where(b, *o) + ": children must be an array");
             std::set<std::string> names;
             for (size_t i = 0; i < o->childCount(); ++i) names.insert(o->child(i)->name());
@@ -210,7 +210,7 @@ struct SceneLoader::Builder {
                 if (!object(o, k, scope, names)) return false;
             }
         }
-        if (spec.contains("override") && !overrides(*o, spec["override"], scope)) return false;
+        if (desc.contains("override") && !overrides(*o, desc["override"], scope)) return false;
         return true;
     }
 
@@ -228,7 +228,7 @@ struct SceneLoader::Builder {
             b.fail(rel + ": " + e.what());
             return nullptr;
         }
-        const json& spec = doc->contains("root") ? (*doc)["root"] : *doc;
+        const json& desc = doc->contains("root") ? (*doc)["root"] : *doc;
         b.docs.push_back(std::move(doc));
         auto scope = std::make_unique<Scope>();
         scope->outer = nullptr;  // a prefab's ids are its own
@@ -237,7 +237,7 @@ struct SceneLoader::Builder {
         std::string savedFile = b.file;
         b.file = rel;
         std::set<std::string> names;  // the instance's own name is checked by the caller
-        bool ok = object(parent, spec, inner, names);
+        bool ok = object(parent, desc, inner, names);
         b.file = savedFile;
         if (!ok) return nullptr;
         GameObject* root = parent ? parent->children_.back().get() : scene.roots_.back().get();
@@ -327,8 +327,8 @@ std::unique_ptr<Scene> SceneLoader::buildSceneFromText(const std::string& name, 
     std::set<std::string> rootNames;
     bool ok = true;
     try {
-        for (const json& spec : doc["objects"]) {
-            if (!builder.object(nullptr, spec, sceneScope, rootNames)) {
+        for (const json& desc : doc["objects"]) {
+            if (!builder.object(nullptr, desc, sceneScope, rootNames)) {
                 ok = false;
                 break;
             }
