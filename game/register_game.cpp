@@ -12,6 +12,7 @@ void registerCamerasTypes();
 void registerAdsTypes();
 void registerCombatTypes();
 void registerDiagnosticsTypes();
+void registerAutoplay();
 
 void registerGameTypes() {
     static bool done = false;
@@ -26,6 +27,7 @@ void registerGameTypes() {
     registerAdsTypes();
     registerCombatTypes();
     registerDiagnosticsTypes();
+    registerAutoplay();
 }
 
 }  // namespace mud::game
