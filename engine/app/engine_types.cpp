@@ -2,6 +2,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/anim/ik_pass.h"
 #include "engine/audio/audio_source.h"
+#include "engine/content/content_types.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_types.h"
@@ -22,6 +23,7 @@ void registerEngineTypes() {
     registerAnimTypes();
     registerHumanoidTypes();
     registerRenderTypes();
+    registerContentTypes();
 }
 
 }  // namespace mud
