@@ -38,11 +38,9 @@ void AutoplayReport::add(LevelResult result) {
 void AutoplayReport::printTable() const {
     std::printf("\nlevel  result      time left   coins  note\n");
     for (const LevelResult& r : results_) {
-        const bool played = r.outcome == LevelResult::Outcome::Complete ||
-                            r.outcome == LevelResult::Outcome::Failed;
         char time[16] = "-";
         char coins[16] = "-";
-        if (played) {
+        if (r.drove) {
             std::snprintf(time, sizeof time, "%.1f s", r.timeLeft);
             std::snprintf(coins, sizeof coins, "%+.0f", std::nearbyint(r.coins));
         }

@@ -12,6 +12,7 @@ struct LevelResult {
     int level = 0;
     Outcome outcome = Outcome::NotPlayed;
     std::string why;     // a failure's cause, or why the level was not played
+    bool drove = false;  // the countdown ran: the time left and the coins mean something
     float timeLeft = 0;  // seconds on the countdown when the level ended
     double coins = 0;    // change of the coin balance over the level
 };

@@ -85,7 +85,8 @@ int AutoplaySession::run() {
         }
         report_.add(playLevel(level));
     }
-    if (!ended_ && sceneName() == "GamePlay") {
+    // Back to the main menu, where the run began, when the last end panel offers it.
+    if (Screen::button("GamePlayManager", "toMainMenu") && !ended_) {
         pressToScene("GamePlayManager", "toMainMenu", "MainMenu");
     }
     report_.printTable();
@@ -327,15 +328,17 @@ void AutoplaySession::drive(RunWatch& watch, LevelResult& result) {
         }
         return false;
     };
+    result.drove = true;
     const double budget = Timer::timeLimitFor(level) + kLevelSlackSeconds;
-    if (!waitUntil(step, budget, "end of level " + std::to_string(level))) {
+    const bool ended = waitUntil(step, budget, "end of level " + std::to_string(level));
+    result.timeLeft = watch.timeLeft();
+    if (!ended) {
         result.outcome = Outcome::Failed;
         result.why = stopWhy_;
         return;
     }
 
     result.outcome = end == RunWatch::End::Complete ? Outcome::Complete : Outcome::Failed;
-    result.timeLeft = watch.timeLeft();
     char line[160];
     if (result.outcome == Outcome::Failed) {
         result.why = watch.whyFailed();

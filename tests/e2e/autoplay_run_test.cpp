@@ -1,0 +1,128 @@
+// `mudlark --headless --autoplay` on the shipped content from a fresh data directory: the
+// whole game played from the main menu, the events it prints, the closing table, the exit
+// status and what it leaves in the store.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/mudlark_process.h"
+
+namespace mud::test {
+namespace {
+
+using nlohmann::json;
+
+class AutoplayRun : public ::testing::Test {
+protected:
+    MudlarkProcess::Result autoplay(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", data.path()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return MudlarkProcess::run({args});
+    }
+
+    // What a fresh start of the game would read from the store.
+    json disk() {
+        const MudlarkProcess::Result r = MudlarkProcess::run(
+            {{"--headless", "--drive", "--data-dir", data.path()}}, "{\"cmd\": \"prefsDisk\"}\n");
+        json answer = json::parse(r.out.substr(0, r.out.find('\n')), nullptr, false);
+        EXPECT_FALSE(answer.is_discarded()) << r.out << r.err;
+        return answer.is_discarded() ? json::object() : answer["values"];
+    }
+
+    // The event lines, without their time stamps.
+    static std::vector<std::string> events(const std::string& out) {
+        static const std::regex stamped(R"(^\[ *[0-9]+\.[0-9]s\] (.*)$)");
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        std::smatch m;
+        for (std::string line; std::getline(in, line);) {
+            if (std::regex_match(line, m, stamped)) lines.push_back(m[1]);
+        }
+        return lines;
+    }
+
+    // Each of `wanted` starts some event line, in this order.
+    static void expectInOrder(const std::vector<std::string>& lines,
+                              const std::vector<std::string>& wanted, const std::string& out) {
+        size_t at = 0;
+        for (const std::string& w : wanted) {
+            while (at < lines.size() && !lines[at].starts_with(w)) ++at;
+            ASSERT_LT(at, lines.size()) << "no '" << w << "' in order in:\n" << out;
+            ++at;
+        }
+    }
+
+    // The closing table's row of `level`, split into its cells.
+    static std::vector<std::string> row(const std::string& out, int level) {
+        const std::regex cells(R"(^ *([0-9]+)  (\S+(?: \S+)?) +(\S+(?: s)?) +(\S+)  ?(.*)$)");
+        std::istringstream in(out.substr(out.find("\nlevel  result")));
+        std::smatch m;
+        for (std::string line; std::getline(in, line);) {
+            if (std::regex_match(line, m, cells) && std::stoi(m[1]) == level) {
+                return {m[2], m[3], m[4], m[5]};
+            }
+        }
+        return {};
+    }
+
+    ScratchDir data;
+};
+
+TEST_F(AutoplayRun, TheFirstLevelIsPlayedFromTheMainMenuAndItsRewardIsSaved) {
+    const MudlarkProcess::Result r = autoplay({"--levels", "1-1"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+
+    const std::vector<std::string> lines = events(r.out);
+    expectInOrder(
+        lines,
+        {"scene MainMenu", "consent accepted", "scene CharacterSelection", "vehicle Jeep chosen",
+         "scene LevelSelection", "level 1 picked", "scene GamePlay",
+         "briefing \"Drive carefully on muddy offroad track", "autopilot drives",
+         "checkpoint 1: sheep released", "finish", "ad interstitial placement 2",
+         "level 1 complete: ", "unlocked 2", "scene MainMenu"},
+        r.out);
+
+    // The reward line and the table agree, and the coins are on disk with the unlock.
+    std::smatch m;
+    const std::regex complete(R"(level 1 complete: ([0-9.]+) s left, \+([0-9]+) coins)");
+    ASSERT_TRUE(std::regex_search(r.out, m, complete)) << r.out;
+    const double secondsLeft = std::stod(m[1]);
+    const int coins = std::stoi(m[2]);
+    EXPECT_GT(secondsLeft, 1.0);
+    EXPECT_NEAR(coins, 400 + secondsLeft, 0.51);
+    const std::vector<std::string> cells = row(r.out, 1);
+    ASSERT_EQ(cells.size(), 4u) << r.out;
+    EXPECT_EQ(cells[0], "complete");
+    EXPECT_EQ(cells[2], "+" + std::to_string(coins));
+
+    const json saved = disk();
+    EXPECT_EQ(saved["unlockedLevels"]["value"], 2) << saved.dump();
+    EXPECT_NEAR(saved["currency"]["value"].get<double>(), 500.0 + 400.0 + secondsLeft, 0.051);
+    EXPECT_EQ(saved["privacy"]["value"], 1);
+}
+
+TEST_F(AutoplayRun, ALockedLevelStopsTheRunAndSaysWhy) {
+    const MudlarkProcess::Result r = autoplay({"--levels", "3-4"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    expectInOrder(events(r.out), {"scene LevelSelection", "level 3 is locked"}, r.out);
+    EXPECT_EQ(row(r.out, 3).at(0), "locked") << r.out;
+    EXPECT_EQ(row(r.out, 4).at(0), "not played") << r.out;
+    EXPECT_EQ(r.out.find("scene GamePlay"), std::string::npos) << r.out;
+}
+
+TEST_F(AutoplayRun, TheFrameLimitEndsARunThatHasNotFinished) {
+    const MudlarkProcess::Result r = autoplay({"--levels", "1-1", "--seconds", "20"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    const std::vector<std::string> cells = row(r.out, 1);
+    ASSERT_EQ(cells.size(), 4u) << r.out;
+    EXPECT_EQ(cells[0], "failed");
+    EXPECT_EQ(cells[3], "the run's frame limit was reached");
+    EXPECT_EQ(disk()["unlockedLevels"]["value"], 1);
+}
+
+}  // namespace
+}  // namespace mud::test
