@@ -251,7 +251,8 @@ bool AutoplaySession::openLevel(int level, LevelResult& result) {
     }
     if (!pick->interactable) {
         result.outcome = Outcome::Locked;
-        result.why = "unlocked: " + std::to_string(Prefs::getInt(GameConstants::unlockedLevels, 1));
+        result.why = "levels 1 to " +
+                     std::to_string(Prefs::getInt(GameConstants::unlockedLevels, 1)) + " are open";
         report_.say("level " + std::to_string(level) + " is locked");
         stop("level " + std::to_string(level) + " is locked");
         return false;
@@ -308,10 +309,15 @@ void AutoplaySession::drive(RunWatch& watch, LevelResult& result) {
         stop(result.why);
         return;
     }
-    if (!press(Screen::button("DialogScript", "hideObjBox", {}, watch.messageBox()), "go")) {
+    // The box may go before the press lands (an interstitial in front of it, and the
+    // autopilot dismissing messages by itself): either way the run is on.
+    Ref<Button> go = Screen::button("DialogScript", "hideObjBox", {}, watch.messageBox());
+    if (!waitUntil([&] { return !watch.messageBox() || (go && Screen::pressable(*go)); },
+                   kMenuSeconds, "way to press go")) {
         result.why = stopWhy_;
         return;
     }
+    if (watch.messageBox() && go) go->click();
 
     // Messages during the run come up in the same box; read them and press OK.
     bool messageSeen = false;

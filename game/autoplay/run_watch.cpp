@@ -27,22 +27,14 @@ struct HazardName {
     const char* label;
 };
 constexpr HazardName kHazards[] = {
-    {&LevelManager::level1Sheeps, "sheep"},
-    {&LevelManager::level2Pigeons, "pigeons"},
-    {&LevelManager::level3Stones, "stones"},
-    {&LevelManager::level4Pigeons, "pigeons"},
-    {&LevelManager::level5Stones, "stones"},
-    {&LevelManager::level5Sheeps, "sheep"},
-    {&LevelManager::level6Pigeons, "pigeons"},
-    {&LevelManager::level7Stones1, "stones"},
-    {&LevelManager::level7Stones2, "more stones"},
-    {&LevelManager::level7Sheeps, "sheep"},
-    {&LevelManager::level8Stones, "stones"},
-    {&LevelManager::level8Sheeps, "sheep"},
-    {&LevelManager::level9Pigeon1, "pigeons"},
-    {&LevelManager::level9Pigeon2, "pigeons"},
+    {&LevelManager::level1Sheeps, "sheep"},        {&LevelManager::level2Pigeons, "pigeons"},
+    {&LevelManager::level3Stones, "stones"},       {&LevelManager::level4Pigeons, "pigeons"},
+    {&LevelManager::level5Stones, "stones"},       {&LevelManager::level5Sheeps, "sheep"},
+    {&LevelManager::level6Pigeons, "pigeons"},     {&LevelManager::level7Stones1, "stones"},
+    {&LevelManager::level7Stones2, "more stones"}, {&LevelManager::level7Sheeps, "sheep"},
+    {&LevelManager::level8Stones, "stones"},       {&LevelManager::level8Sheeps, "sheep"},
+    {&LevelManager::level9Pigeon1, "pigeons"},     {&LevelManager::level9Pigeon2, "pigeons"},
     {&LevelManager::level9Pigeon3, "pigeons"},
-    {&LevelManager::level10FinishLine, "the finish line"},
 };
 
 bool active(const Ref<GameObject>& o) {
@@ -97,6 +89,9 @@ void RunWatch::watchHazards() {
     for (size_t i = 0; i < lm_->level10Objects.size(); ++i) {
         const Ref<GameObject>& o = lm_->level10Objects[i];
         if (o) hazards_.push_back({o, "guide " + std::to_string(i + 1), active(o)});
+    }
+    if (const Ref<GameObject>& line = lm_->level10FinishLine) {
+        hazards_.push_back({line, "the finish line", active(line)});
     }
 }
 

@@ -124,5 +124,38 @@ TEST_F(AutoplayRun, TheFrameLimitEndsARunThatHasNotFinished) {
     EXPECT_EQ(disk()["unlockedLevels"]["value"], 1);
 }
 
+// The whole game in one run: about 80 s in the Release build, several minutes under the
+// sanitizers, which skip it. In the Release build:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/release && build/release/tests/mud_e2e_tests --gtest_filter='*AllTen*'
+TEST_F(AutoplayRun, AllTenLevelsFromAFreshInstallOpenEveryLevel) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "ten levels take minutes under the sanitizers; run it in the Release build";
+#endif
+    const MudlarkProcess::Result r = autoplay({});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    double coins = 0;
+    for (int level = 1; level <= 10; ++level) {
+        const std::vector<std::string> cells = row(r.out, level);
+        ASSERT_EQ(cells.size(), 4u) << r.out;
+        EXPECT_EQ(cells[0], "complete") << "level " << level << "\n" << r.out;
+        coins += std::stod(cells[2]);
+    }
+    // Each kind of level shows what makes it: two fires and the second objective, the parking
+    // mark at the end of the town run, and the mountain's guides with its late finish line.
+    expectInOrder(
+        events(r.out),
+        {"checkpoint 1: sheep released", "level 1 complete", "hazard released: pigeons",
+         "level 2 complete", "rating prompt: later", "fire 1 out",
+         "message \"Now extinguish the city shop\"", "fire 2 out", "level 5 complete",
+         "checkpoint 3: sheep released", "level 7 complete", "end of course", "level 9 complete",
+         "checkpoint 4: guide 4 and the finish line released", "level 10 complete", "unlocked 11"},
+        r.out);
+
+    const json saved = disk();
+    EXPECT_EQ(saved["unlockedLevels"]["value"], 11) << saved.dump();
+    EXPECT_NEAR(saved["currency"]["value"].get<double>(), 500.0 + coins, 5.0);
+}
+
 }  // namespace
 }  // namespace mud::test
