@@ -12,6 +12,7 @@ void registerCamerasTypes();
 void registerAdsTypes();
 void registerCombatTypes();
 void registerDiagnosticsTypes();
+void registerAutopilotTypes();
 void registerAutoplay();
 
 void registerGameTypes() {
@@ -27,6 +28,7 @@ void registerGameTypes() {
     registerAdsTypes();
     registerCombatTypes();
     registerDiagnosticsTypes();
+    registerAutopilotTypes();
     registerAutoplay();
 }
 

@@ -106,7 +106,7 @@ void TerrainGenerator::ensureGenerated() {
                    ") must divide cells (" + std::to_string(cells) + "); drawing one tile");
         tiles = 1;
     }
-    origin_ = transform().position();
+    origin_ = transform().position() - Vec3{width * 0.5f, 0, depth * 0.5f};
     dx_ = width / cells;
     dz_ = depth / cells;
     shapeLand();
@@ -135,11 +135,8 @@ void TerrainGenerator::shapeLand() {
 }
 
 void TerrainGenerator::applyFeatures() {
-    for (size_t c = 0; c < gameObject().childCount(); ++c) {
-        GameObject* child = gameObject().child(c);
-        auto* f = child->getComponent<TerrainFeature>();
-        if (!f) continue;
-        const Vec3 centre = child->transform().position();
+    for (TerrainFeature* f : gameObject().getComponentsInChildren<TerrainFeature>(true)) {
+        const Vec3 centre = f->transform().position();
         const float reach = f->radius + (f->shape == TerrainFeature::Shape::Level ? f->falloff : 0);
         int i0 = std::max(0, static_cast<int>((centre.x - reach - origin_.x) / dx_));
         int i1 = std::min(cells, static_cast<int>((centre.x + reach - origin_.x) / dx_) + 1);
@@ -257,8 +254,10 @@ void TerrainGenerator::layPath(TerrainPath& path) {
 }
 
 void TerrainGenerator::buildCollider() {
-    auto* collider = gameObject().getComponent<TerrainCollider>();
-    if (!collider) return;
+    // The collider's field starts at its object's origin: a child at the field's corner.
+    GameObject* holder = World::get().createObject("Collider", &gameObject());
+    holder->transform().setLocalPosition({-width * 0.5f, 0, -depth * 0.5f});
+    auto* collider = &holder->addComponent<TerrainCollider>();
     collider->width = width;
     collider->depth = depth;
     std::vector<float> local(samples_);
@@ -275,7 +274,8 @@ void TerrainGenerator::buildTiles() {
             char name[32];
             std::snprintf(name, sizeof name, "Tile_%02d_%02d", a, b);
             GameObject* tile = World::get().createObject(name, &gameObject());
-            tile->transform().setLocalPosition({(a + 0.5f) * tileW, 0, (b + 0.5f) * tileD});
+            tile->transform().setLocalPosition(
+                {(a + 0.5f) * tileW - width * 0.5f, 0, (b + 0.5f) * tileD - depth * 0.5f});
             auto& r = tile->addComponent<MeshRenderer>();
             r.mesh = "terrain";
             r.size = {tileW, maxHeight, tileD};

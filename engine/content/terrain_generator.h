@@ -10,11 +10,11 @@ namespace mud {
 class TerrainPath;
 
 // Generates a height field at load: rolling value-noise hills, the landforms of its
-// TerrainFeature children, then its TerrainPath descendants (rivers carved first, roads
-// levelled last, so a road crossing a river runs on an embankment). The same samples feed the
-// TerrainCollider on this object and the "terrain" meshes of `tiles` x `tiles` child tiles,
-// which the renderer culls one by one. The field spans x in [0, width] and z in [0, depth]
-// from this object's origin, as the collider does.
+// TerrainFeature descendants, then its TerrainPath descendants (rivers carved first, roads
+// levelled last, so a road crossing a river runs on an embankment). The field is centred on
+// this object, so its children are placed in the same coordinates as the rest of the world.
+// The same samples feed a TerrainCollider on a generated "Collider" child and the "terrain"
+// meshes of `tiles` x `tiles` child tiles, which the renderer culls one by one.
 class TerrainGenerator : public Component {
 public:
     static void describe(Schema<TerrainGenerator>& s);
