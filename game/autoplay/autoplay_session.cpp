@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/widgets.h"
+#include "game/autopilot/autopilot.h"
 #include "game/autoplay/run_watch.h"
 #include "game/autoplay/screen.h"
 #include "game/frontend/character_selection.h"
@@ -302,13 +303,14 @@ void AutoplaySession::drive(RunWatch& watch, LevelResult& result) {
     const float coinsBefore = Prefs::getFloat(GameConstants::currency, 0.0f);
     const int unlockedBefore = Prefs::getInt(GameConstants::unlockedLevels, 1);
 
-    GameObject* car = watch.vehicle();
-    if (!car || !handToAutopilot(*car)) {
-        result.outcome = Outcome::Failed;
-        result.why = car ? "no autopilot" : "no vehicle";
+    Ref<GameObject> vehicle = watch.vehicle();
+    if (!vehicle) {
+        result.why = "no vehicle to drive";
+        report_.say(result.why);
         stop(result.why);
         return;
     }
+    handToAutopilot(*vehicle);
     // The box may go before the press lands (an interstitial in front of it, and the
     // autopilot dismissing messages by itself): either way the run is on.
     Ref<Button> go = Screen::button("DialogScript", "hideObjBox", {}, watch.messageBox());
@@ -348,7 +350,14 @@ void AutoplaySession::drive(RunWatch& watch, LevelResult& result) {
     char line[160];
     if (result.outcome == Outcome::Failed) {
         result.why = watch.whyFailed();
-        report_.say("level " + std::to_string(level) + " failed: " + result.why);
+        std::snprintf(line, sizeof line, "level %d failed: %s", level, result.why.c_str());
+        std::string said = line;
+        if (const Autopilot* pilot = vehicle ? vehicle->getComponent<Autopilot>() : nullptr) {
+            std::snprintf(line, sizeof line, " (the autopilot %s, %.0f of %.0f m along)",
+                          pilot->modeName().c_str(), pilot->progress(), pilot->routeLength());
+            said += line;
+        }
+        report_.say(said);
         return;
     }
     result.coins = Prefs::getFloat(GameConstants::currency, 0.0f) - coinsBefore;
@@ -365,15 +374,9 @@ void AutoplaySession::drive(RunWatch& watch, LevelResult& result) {
     }
 }
 
-bool AutoplaySession::handToAutopilot(GameObject& vehicle) {
-    const TypeInfo* type = Registry::get().find("Autopilot");
-    if (!type) {
-        report_.say("no autopilot in this build: nobody to drive " + vehicle.name());
-        return false;
-    }
-    if (!vehicle.getComponent(*type) && !vehicle.addComponent(*type)) return false;
+void AutoplaySession::handToAutopilot(GameObject& vehicle) {
+    if (!vehicle.getComponent<Autopilot>()) vehicle.addComponent<Autopilot>();
     report_.say("autopilot drives " + vehicle.name());
-    return true;
 }
 
 // After a level: on to the next one through the end panel, or through the menus next time.

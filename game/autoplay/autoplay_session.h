@@ -47,7 +47,7 @@ private:
     // A level.
     LevelResult playLevel(int level);
     void drive(RunWatch& watch, LevelResult& result);
-    bool handToAutopilot(GameObject& vehicle);
+    void handToAutopilot(GameObject& vehicle);
     void moveOn(const LevelResult& result);
     bool skipFailedLevel(int level);
     bool startsFreshRunOf(int level) const;
