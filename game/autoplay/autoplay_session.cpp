@@ -353,8 +353,12 @@ void AutoplaySession::drive(RunWatch& watch, LevelResult& result) {
         std::snprintf(line, sizeof line, "level %d failed: %s", level, result.why.c_str());
         std::string said = line;
         if (const Autopilot* pilot = vehicle ? vehicle->getComponent<Autopilot>() : nullptr) {
-            std::snprintf(line, sizeof line, " (the autopilot %s, %.0f of %.0f m along)",
-                          pilot->modeName().c_str(), pilot->progress(), pilot->routeLength());
+            if (pilot->routeLength() > 0) {
+                std::snprintf(line, sizeof line, " (the autopilot %s, %.0f of %.0f m along)",
+                              pilot->modeName().c_str(), pilot->progress(), pilot->routeLength());
+            } else {
+                std::snprintf(line, sizeof line, " (the autopilot found no route)");
+            }
             said += line;
         }
         report_.say(said);

@@ -3,6 +3,8 @@
 // status and what it leaves in the store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -18,6 +20,26 @@ using nlohmann::json;
 
 class AutoplayRun : public ::testing::Test {
 protected:
+    // The shipped content with level 1's route taken away: the autopilot has nowhere to
+    // drive, so the level's countdown runs out.
+    std::string contentWithoutLevelOneRoute() {
+        namespace fs = std::filesystem;
+        const fs::path from = MUD_FIXTURES_DIR "/../../content";
+        const fs::path to = fs::path(content.path()) / "content";
+        fs::copy(from, to, fs::copy_options::recursive);
+        const fs::path scene = to / "scenes" / "GamePlay.json";
+        std::ifstream in(scene);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string route = R"("id": "route1", "name": "Route")";
+        const size_t at = text.find(route);
+        EXPECT_NE(at, std::string::npos) << "level 1's route is not where the test expects it";
+        if (at != std::string::npos) {
+            text.replace(at, route.size(), R"("id": "route1", "name": "Unmarked")");
+        }
+        std::ofstream(scene) << text;
+        return to.string();
+    }
+
     MudlarkProcess::Result autoplay(std::vector<std::string> extra) {
         std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", data.path()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -70,6 +92,7 @@ protected:
     }
 
     ScratchDir data;
+    ScratchDir content;
 };
 
 TEST_F(AutoplayRun, TheFirstLevelIsPlayedFromTheMainMenuAndItsRewardIsSaved) {
@@ -103,6 +126,25 @@ TEST_F(AutoplayRun, TheFirstLevelIsPlayedFromTheMainMenuAndItsRewardIsSaved) {
     EXPECT_EQ(saved["unlockedLevels"]["value"], 2) << saved.dump();
     EXPECT_NEAR(saved["currency"]["value"].get<double>(), 500.0 + 400.0 + secondsLeft, 0.051);
     EXPECT_EQ(saved["privacy"]["value"], 1);
+}
+
+TEST_F(AutoplayRun, AFailedLevelSaysWhyAndIsSkippedWithTheRewardedVideo) {
+    const MudlarkProcess::Result r = autoplay(
+        {"--levels", "1-2", "--content", contentWithoutLevelOneRoute(), "--seconds", "165"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    expectInOrder(events(r.out),
+                  {"scene GamePlay", "autopilot drives", "level 1 failed: the countdown ran out",
+                   "ad rewarded video placement 7", "scene LevelSelection",
+                   "level 1 skipped after a rewarded video", "level 2 picked", "scene GamePlay",
+                   "briefing \"Drive carefully on farm track"},
+                  r.out);
+    const std::vector<std::string> cells = row(r.out, 1);
+    ASSERT_EQ(cells.size(), 4u) << r.out;
+    EXPECT_EQ(cells[0], "failed");
+    EXPECT_EQ(cells[1], "1.0 s");
+    EXPECT_EQ(cells[3], "the countdown ran out");
+    EXPECT_EQ(row(r.out, 2).at(3), "the run's frame limit was reached") << r.out;
+    EXPECT_EQ(disk()["unlockedLevels"]["value"], 2) << "the skip opens level 2";
 }
 
 TEST_F(AutoplayRun, ALockedLevelStopsTheRunAndSaysWhy) {
