@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/humanoid.h"
 #include "engine/core/registry.h"
 
 namespace mud {
@@ -48,6 +49,22 @@ public:
             if (auto* found = dynamic_cast<P*>(p.get())) return found;
         }
         return nullptr;
+    }
+
+    // Humanoid rigs: the HumanoidAvatar on this object maps the bones and holds the IK goals
+    // that the IK pass solves after onAnimatorIK. Without one, bones read null and goals are
+    // dropped.
+    HumanoidAvatar* avatar() const { return gameObject().getComponent<HumanoidAvatar>(); }
+    bool isHuman() const { return avatar() != nullptr; }
+    Transform* getBoneTransform(HumanBodyBones bone) const {
+        HumanoidAvatar* a = avatar();
+        return a ? a->boneTransform(bone) : nullptr;
+    }
+    void setIKPositionWeight(AvatarIKGoal goal, float weight) {
+        if (HumanoidAvatar* a = avatar()) a->setIKPositionWeight(goal, weight);
+    }
+    void setIKPosition(AvatarIKGoal goal, Vec3 worldPosition) {
+        if (HumanoidAvatar* a = avatar()) a->setIKPosition(goal, worldPosition);
     }
 
     // Engine side: follow the transitions, then advance the current state by dt seconds.

@@ -50,7 +50,7 @@ struct Reader {
     std::string error;
 
     bool fail(const std::string& where, const std::string& what) {
-        if (error.empty()) error = where + ": " + what;
+        if (error.empty()) error = where.empty() ? what : where + ": " + what;
         return false;
     }
 
@@ -172,8 +172,7 @@ struct Reader {
     }
 
     bool controller(const json& j, AnimatorController& out) {
-        if (!keys(j, "controller", {"parameters", "states", "default", "transitions"}))
-            return false;
+        if (!keys(j, "", {"parameters", "states", "default", "transitions"})) return false;
 
         if (j.contains("parameters")) {
             const json& p = j["parameters"];

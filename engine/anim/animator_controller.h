@@ -58,6 +58,24 @@ struct AnimatorTransition {
 
 // The states of an animator and the rules that move between them, as scene data describes
 // them: inline on the component or in a file under content/ shared by many objects.
+//
+//   "controller": {
+//     "parameters": ["goUp", "goBack"],          // or {"goUp": false, ...} with defaults
+//     "states": [
+//       { "name": "Closed" },                    // holds whatever pose it finds
+//       { "name": "Raised", "target": "Pole", "pose": { "euler": [0, 0, 80], "duration": 1 } },
+//       { "name": "Swing", "target": "Pole",
+//         "clip": { "loop": true, "euler": [[0, [0, 0, 0]], [1, [0, 30, 0]], [2, [0, 0, 0]]] } },
+//       { "name": "Drill", "spin": { "axis": [0, 0, 1], "speed": 720 } } ],
+//     "default": "Closed",                       // else the first state
+//     "transitions": [
+//       { "to": "Raised", "when": "goUp" },      // from any state
+//       { "from": "Closed", "to": "Swing", "when": "goBack" },
+//       { "from": "Swing", "to": "Closed", "when": "goBack", "is": false } ] }
+//
+// A transition without "when" is taken once its "from" state has finished its motion. Each
+// frame the first transition in listed order whose condition holds is taken, at most one; a
+// transition from any state never re-enters the state already playing.
 struct AnimatorController {
     std::vector<std::string> parameters;
     std::vector<bool> defaults;  // one per parameter

@@ -12,14 +12,17 @@ struct WindowedOptions {
     int height = 720;
     bool fullscreen = false;
     int frames = 0;              // stop after this many frames; 0 runs until quit
-    std::string screenshotPath;  // written after the last frame when set (needs frames > 0)
+    std::string screenshotPath;  // the last frame is written here when set (needs frames > 0)
     bool vsync = true;           // off: paced to about 60 Hz by sleeping
+    float fixedFrameTime = 0;    // seconds of real time per frame; 0 measures the clock
     std::string title = "Mudlark";
 };
 
-// Opens the window and runs the frame loop until the application quits or the frame limit is
-// reached. Register the component types first. Returns the process exit code: 0, or 1 when no
-// window could be opened, the start scene failed to load, or the screenshot failed.
+// Opens the window, loads the start scene and runs the frame loop until the application quits
+// or the frame limit is reached. Register the component types and open the store first; the
+// quit itself (onApplicationQuit, saving the store) is the caller's. Returns the process exit
+// code: 0, or 1 when no window could be opened, the start scene failed to load, or the
+// screenshot could not be written.
 int runWindowed(const WindowedOptions& options);
 
 // True when a window can be opened here (a display, or SDL_VIDEODRIVER=offscreen).

@@ -89,6 +89,12 @@ float Input::getAxis(std::string_view name) {
     return virt;
 }
 
+float Input::virtualAxis(std::string_view name) {
+    const InputState& s = in();
+    auto it = s.axes.find(name);
+    return it != s.axes.end() ? it->second : 0.0f;
+}
+
 void Input::setVirtualAxis(std::string_view name, float value) {
     in().axes.insert_or_assign(std::string(name), value);
 }
@@ -156,6 +162,7 @@ void Input::reset() { in() = InputState{}; }
 namespace {
 struct ScreenState {
     int width = 1280, height = 720;
+    int displayWidth = 1920, displayHeight = 1080;
     bool fullScreen = false;
     Screen::Orientation orientation = Screen::Orientation::LandscapeLeft;
     void (*listener)(int, int, bool) = nullptr;
@@ -178,6 +185,13 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
     }
     s.fullScreen = fullScreen;
     if (s.listener) s.listener(s.width, s.height, s.fullScreen);
+}
+int Screen::displayWidth() { return scr().displayWidth; }
+int Screen::displayHeight() { return scr().displayHeight; }
+void Screen::setDisplaySize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    scr().displayWidth = width;
+    scr().displayHeight = height;
 }
 Screen::Orientation Screen::orientation() { return scr().orientation; }
 void Screen::setOrientation(Orientation o) { scr().orientation = o; }

@@ -37,6 +37,8 @@ public:
     // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", or any virtual axis.
     static float getAxis(std::string_view name);
     static void setVirtualAxis(std::string_view name, float value);  // holds until changed
+    // Only what on-screen controls last wrote under this name, 0 when none has.
+    static float virtualAxis(std::string_view name);
 
     // Feeding events (between frames).
     static void keyEvent(Key k, bool down);
@@ -56,6 +58,11 @@ public:
     static bool fullScreen();
     static void setFullScreen(bool on);
     static void setResolution(int width, int height, bool fullScreen);
+    // The display's current mode, the size full-screen takes; 1920 x 1080 until a platform
+    // back end reports the real one.
+    static int displayWidth();
+    static int displayHeight();
+    static void setDisplaySize(int width, int height);
     static Orientation orientation();
     static void setOrientation(Orientation o);
     static float dpi() { return 96.0f; }

@@ -459,7 +459,11 @@ void World::replaceActiveScene(std::unique_ptr<Scene> next) {
 
 void World::activateLoadedScene(Scene& scene) {
     scene.loaded_ = true;
-    for (size_t i = 0; i < scene.rootCount(); ++i) scene.root(i)->refreshActive(true);
+    // A root can leave the scene while it wakes (dontDestroyOnLoad), so walk a copy: indexing
+    // the live list would skip the root after it.
+    std::vector<GameObject*> roots;
+    for (size_t i = 0; i < scene.rootCount(); ++i) roots.push_back(scene.root(i));
+    for (GameObject* root : roots) root->refreshActive(true);
 }
 
 // ---- the frame ----

@@ -175,10 +175,6 @@ struct PhysicsWorld::Impl {
     bool used = false;  // stepped since made
 
     Impl() { makeWorld(); }
-    ~Impl() {
-        // Components outlive nothing here at exit; drop Bullet's objects without touching them.
-        world.reset();
-    }
 
     void makeWorld() {
         world.reset();
@@ -193,6 +189,9 @@ struct PhysicsWorld::Impl {
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                           solver.get(), config.get());
         world->setGravity(toBt(gravity));
+        // Every move of a sleeping or static object goes through updateSingleAabb here, so
+        // Bullet need not refresh the bounds of all 500 static props every step.
+        world->setForceUpdateAllAabbs(false);
         used = false;
     }
 
@@ -611,6 +610,8 @@ struct PhysicsWorld::Impl {
             return true;  // nothing to wait for
         }
         Rigidbody* b = j.connectedBody.get();
+        if (!b && s.lostBody) return true;
+        s.lostBody = false;
         if (!a->state()->inWorld || (b && !b->state()->inWorld)) return false;
         if (b == a) b = nullptr;
 
@@ -877,6 +878,9 @@ void PhysicsWorld::remove(Rigidbody& b) {
     Rigidbody::State& s = *b.state();
     if (!s.registered) return;
     Impl& m = *impl_;
+    for (Joint* j : m.joints) {
+        if (j->state()->constraint && j->state()->b == &b) j->state()->lostBody = true;
+    }
     m.dropJointsOf(b);
     for (auto it = m.vehicles.begin(); it != m.vehicles.end();) {
         if (vehicleBody(**it) == &b) {

@@ -69,6 +69,7 @@ struct Joint::State {
     Rigidbody* b = nullptr;
     float force = 0;
     bool broken = false;
+    bool lostBody = false;  // its connected body went away: a loose end, not a pin to the world
     bool loggedWait = false;
 };
 

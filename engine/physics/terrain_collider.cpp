@@ -64,12 +64,19 @@ bool TerrainCollider::setHeights(int c, int r, std::vector<float> h) {
 void TerrainCollider::prepareShape() {
     if (!heights.empty()) {
         if (heights == samples_ && sampleColumns_ == columns && sampleRows_ == rows) return;
+        generatedFrom_ = Recipe{-1, -1, 0, 0, 0, 0, 0};
         samples_ = heights;
         sampleColumns_ = columns;
         sampleRows_ = rows;
         ++version_;
         return;
     }
+    Recipe recipe{columns, rows, seed, amplitude, featureSize, width, depth};
+    if (recipe == generatedFrom_ &&
+        static_cast<size_t>(sampleColumns_) * sampleRows_ == samples_.size()) {
+        return;
+    }
+    generatedFrom_ = recipe;
     bool sane =
         columns >= 2 && rows >= 2 && columns <= kMaxSamplesPerSide && rows <= kMaxSamplesPerSide;
     int c = sane ? columns : 0, r = sane ? rows : 0;

@@ -40,6 +40,13 @@ private:
     int sampleColumns_ = 0;
     int sampleRows_ = 0;
     unsigned version_ = 0;
+    // What the generated grid was made from, so that it is not made twice.
+    struct Recipe {
+        int columns, rows, seed;
+        float amplitude, featureSize, width, depth;
+        bool operator==(const Recipe&) const = default;
+    };
+    Recipe generatedFrom_{-1, -1, 0, 0, 0, 0, 0};
 };
 
 }  // namespace mud

@@ -16,7 +16,8 @@ constexpr float kStickDeadZone = 0.15f;
 constexpr int kDefaultFrameRate = 60;
 
 Key keyFromSdl(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) {
         return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
     }
@@ -25,43 +26,91 @@ Key keyFromSdl(SDL_Keycode k) {
     }
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_SPACE: return Key::Space;
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_LSHIFT: return Key::LeftShift;
-        case SDLK_RSHIFT: return Key::RightShift;
-        case SDLK_LCTRL: return Key::LeftControl;
-        case SDLK_RCTRL: return Key::RightControl;
-        case SDLK_LALT: return Key::LeftAlt;
-        case SDLK_RALT: return Key::RightAlt;
-        default: return Key::None;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
+        case SDLK_RCTRL:
+            return Key::RightControl;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        case SDLK_RALT:
+            return Key::RightAlt;
+        default:
+            return Key::None;
     }
 }
 
 // Pad buttons stand in for the keys the keyboard player would press.
 Key keyFromPadButton(Uint8 b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return Key::Space;
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::Space;
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK: return Key::Escape;
-        case SDL_CONTROLLER_BUTTON_X: return Key::F;
-        case SDL_CONTROLLER_BUTTON_Y: return Key::R;
-        case SDL_CONTROLLER_BUTTON_START: return Key::P;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Key::Q;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Key::E;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
-        default: return Key::None;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::Escape;
+        case SDL_CONTROLLER_BUTTON_X:
+            return Key::F;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return Key::R;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::P;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return Key::Q;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return Key::E;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::Right;
+        default:
+            return Key::None;
     }
+}
+
+SDL_Keycode sdlFromKey(Key key) {
+    static const SDL_Keycode kNamed[] = {SDLK_ESCAPE, SDLK_SPACE,  SDLK_RETURN, SDLK_BACKSPACE,
+                                         SDLK_TAB,    SDLK_UP,     SDLK_DOWN,   SDLK_LEFT,
+                                         SDLK_RIGHT,  SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,
+                                         SDLK_RCTRL,  SDLK_LALT,   SDLK_RALT};
+    for (SDL_Keycode k = SDLK_a; k <= SDLK_z; ++k) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    for (SDL_Keycode k = SDLK_0; k <= SDLK_9; ++k) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    for (SDL_Keycode k = SDLK_F1; k <= SDLK_F12; ++k) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    for (SDL_Keycode k : kNamed) {
+        if (keyFromSdl(k) == key) return k;
+    }
+    return SDLK_UNKNOWN;
 }
 
 float axisValue(Sint16 raw) {
@@ -105,7 +154,9 @@ struct SdlWindow::Impl {
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: Application::quit(); break;
+            case SDL_QUIT:
+                Application::quit();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncSize();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::quit();
@@ -119,31 +170,45 @@ struct SdlWindow::Impl {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 Input::pointerEvent(pixel(e.button.x, e.button.y),
                                     e.type == SDL_MOUSEBUTTONDOWN ? 0 : 1);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Input::pointerEvent(pixel(e.motion.x, e.motion.y), 2);
-                Input::mouseMotion(Vec2(static_cast<float>(e.motion.xrel),
-                                        -static_cast<float>(e.motion.yrel)));
+                Input::mouseMotion(
+                    Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)));
                 break;
             case SDL_MOUSEWHEEL:
                 Input::scroll(e.wheel.preciseY);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
-            case SDL_FINGERMOTION: handleFinger(e.tfinger, e.type); break;
-            case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
+            case SDL_FINGERMOTION:
+                handleFinger(e.tfinger, e.type);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                SDL_GameControllerOpen(e.cdevice.which);
+                break;
             case SDL_CONTROLLERAXISMOTION: {
                 float v = axisValue(e.caxis.value);
                 switch (e.caxis.axis) {
-                    case SDL_CONTROLLER_AXIS_LEFTX: stickX = v; break;
-                    case SDL_CONTROLLER_AXIS_LEFTY: stickY = -v; break;
-                    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: throttle = std::max(v, 0.0f); break;
-                    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: brake = std::max(v, 0.0f); break;
-                    default: return;
+                    case SDL_CONTROLLER_AXIS_LEFTX:
+                        stickX = v;
+                        break;
+                    case SDL_CONTROLLER_AXIS_LEFTY:
+                        stickY = -v;
+                        break;
+                    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                        throttle = std::max(v, 0.0f);
+                        break;
+                    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                        brake = std::max(v, 0.0f);
+                        break;
+                    default:
+                        return;
                 }
                 writePadAxes();
                 break;
@@ -154,7 +219,8 @@ struct SdlWindow::Impl {
                     Input::keyEvent(k, e.type == SDL_CONTROLLERBUTTONDOWN);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -253,10 +319,82 @@ bool SdlWindow::open(const Options& options) {
     return true;
 }
 
-bool SdlWindow::isOpen() const { return impl_->window != nullptr; }
-int SdlWindow::drawableWidth() const { return impl_->width; }
-int SdlWindow::drawableHeight() const { return impl_->height; }
-bool SdlWindow::vsync() const { return impl_->vsync; }
+bool SdlWindow::isOpen() const {
+    return impl_->window != nullptr;
+}
+int SdlWindow::drawableWidth() const {
+    return impl_->width;
+}
+int SdlWindow::drawableHeight() const {
+    return impl_->height;
+}
+bool SdlWindow::vsync() const {
+    return impl_->vsync;
+}
+
+void SdlWindow::push(const PlatformEvent& p) {
+    using K = PlatformEvent::Kind;
+    SDL_Event e{};
+    Uint32 window = gOpenWindow ? SDL_GetWindowID(gOpenWindow->impl_->window) : 0;
+    switch (p.kind) {
+        case K::KeyDown:
+        case K::KeyUp:
+            e.type = p.kind == K::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.sym = sdlFromKey(p.key);
+            e.key.windowID = window;
+            break;
+        case K::MouseDown:
+        case K::MouseUp:
+            e.type = p.kind == K::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(p.x);
+            e.button.y = static_cast<int>(p.y);
+            e.button.windowID = window;
+            break;
+        case K::MouseMove:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = static_cast<int>(p.x);
+            e.motion.y = static_cast<int>(p.y);
+            e.motion.xrel = static_cast<int>(p.dx);
+            e.motion.yrel = static_cast<int>(p.dy);
+            e.motion.windowID = window;
+            break;
+        case K::Wheel:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.preciseY = p.y;
+            e.wheel.y = static_cast<Sint32>(p.y);
+            break;
+        case K::FingerDown:
+        case K::FingerUp:
+        case K::FingerMove:
+            e.type = p.kind == K::FingerDown ? SDL_FINGERDOWN
+                     : p.kind == K::FingerUp ? SDL_FINGERUP
+                                             : SDL_FINGERMOTION;
+            e.tfinger.fingerId = p.id;
+            e.tfinger.x = p.x;
+            e.tfinger.y = p.y;
+            break;
+        case K::PadAxis:
+            e.type = SDL_CONTROLLERAXISMOTION;
+            e.caxis.axis = static_cast<Uint8>(p.id);
+            e.caxis.value = static_cast<Sint16>(clampf(p.value, -1, 1) * 32767.0f);
+            break;
+        case K::PadButtonDown:
+        case K::PadButtonUp:
+            e.type = p.kind == K::PadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            e.cbutton.button = static_cast<Uint8>(p.id);
+            break;
+        case K::Quit:
+            e.type = SDL_QUIT;
+            break;
+        case K::Resized:
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+            e.window.windowID = window;
+            break;
+    }
+    SDL_PushEvent(&e);
+}
 
 void SdlWindow::pollEvents() {
     if (!impl_->window) return;

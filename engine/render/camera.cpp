@@ -14,7 +14,8 @@ struct Vec4 {
 
 Vec4 mul(const Mat4& m, Vec3 p) {
     const float* a = m.m;
-    return {a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12], a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13],
+    return {a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12],
+            a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13],
             a[2] * p.x + a[6] * p.y + a[10] * p.z + a[14],
             a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15]};
 }

@@ -8,7 +8,9 @@
 namespace mud {
 namespace draw2d {
 
-bool active() { return Overlay::active() != nullptr; }
+bool active() {
+    return Overlay::active() != nullptr;
+}
 
 void fillRect(const Rect& r, Color c, float rounding) {
     if (ImDrawList* dl = overlayList()) {
@@ -58,7 +60,8 @@ void line(Vec2 a, Vec2 b, Color c, float thickness) {
 namespace gui {
 
 void label(const Rect& r, std::string_view s, float size, Color c) {
-    if (Overlay* o = Overlay::active()) o->textBlock(r, s, size, c, Overlay::Align::Left, false, true);
+    if (Overlay* o = Overlay::active())
+        o->textBlock(r, s, size, c, Overlay::Align::Left, false, true);
 }
 
 }  // namespace gui

@@ -58,8 +58,12 @@ bool GlProgram::build(const char* name, const char* vertexSource, const char* fr
     return true;
 }
 
-void GlProgram::use() const { glUseProgram(id_); }
+void GlProgram::use() const {
+    glUseProgram(id_);
+}
 
-int GlProgram::uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+int GlProgram::uniform(const char* name) const {
+    return glGetUniformLocation(id_, name);
+}
 
 }  // namespace mud

@@ -13,11 +13,11 @@ struct Material {
     Color color{0.8f, 0.8f, 0.8f, 1};
     Pattern pattern = Pattern::None;
     Color patternColor{0.5f, 0.5f, 0.5f, 1};  // second colour of the pattern
-    float patternScale = 1.0f;                 // pattern repeats per world unit
-    Color emission{0, 0, 0, 1};                // added unlit; bright lamps, fire, screens
-    bool flatShaded = true;                    // one normal per face
+    float patternScale = 1.0f;                // pattern repeats per world unit
+    Color emission{0, 0, 0, 1};               // added unlit; bright lamps, fire, screens
+    bool flatShaded = true;                   // one normal per face
     bool unlit = false;
-    float reflectivity = 0.0f;                 // 0..1 share of the environment tint
+    float reflectivity = 0.0f;  // 0..1 share of the environment tint
 };
 
 }  // namespace mud

@@ -72,14 +72,22 @@ bool readMaterial(const std::string& name, const json& v, Material& m, std::stri
     }
     for (auto& [key, x] : v.items()) {
         bool ok = true;
-        if (key == "color") ok = readColor(x, m.color);
-        else if (key == "pattern") ok = readName(x, kPatterns, m.pattern);
-        else if (key == "patternColor") ok = readColor(x, m.patternColor);
-        else if (key == "patternScale") ok = x.is_number() && (m.patternScale = x.get<float>(), true);
-        else if (key == "emission") ok = readColor(x, m.emission);
-        else if (key == "flatShaded") ok = x.is_boolean() && (m.flatShaded = x.get<bool>(), true);
-        else if (key == "unlit") ok = x.is_boolean() && (m.unlit = x.get<bool>(), true);
-        else if (key == "reflectivity") ok = x.is_number() && (m.reflectivity = x.get<float>(), true);
+        if (key == "color")
+            ok = readColor(x, m.color);
+        else if (key == "pattern")
+            ok = readName(x, kPatterns, m.pattern);
+        else if (key == "patternColor")
+            ok = readColor(x, m.patternColor);
+        else if (key == "patternScale")
+            ok = x.is_number() && (m.patternScale = x.get<float>(), true);
+        else if (key == "emission")
+            ok = readColor(x, m.emission);
+        else if (key == "flatShaded")
+            ok = x.is_boolean() && (m.flatShaded = x.get<bool>(), true);
+        else if (key == "unlit")
+            ok = x.is_boolean() && (m.unlit = x.get<bool>(), true);
+        else if (key == "reflectivity")
+            ok = x.is_number() && (m.reflectivity = x.get<float>(), true);
         else {
             error = "has an unknown field '" + key + "'";
             return false;
@@ -100,10 +108,14 @@ bool readSkybox(const std::string& name, const json& v, Skybox& s, std::string& 
     }
     for (auto& [key, x] : v.items()) {
         bool ok = true;
-        if (key == "look") ok = readName(x, kLooks, s.look);
-        else if (key == "zenith") ok = readColor(x, s.zenith);
-        else if (key == "horizon") ok = readColor(x, s.horizon);
-        else if (key == "ground") ok = readColor(x, s.ground);
+        if (key == "look")
+            ok = readName(x, kLooks, s.look);
+        else if (key == "zenith")
+            ok = readColor(x, s.zenith);
+        else if (key == "horizon")
+            ok = readColor(x, s.horizon);
+        else if (key == "ground")
+            ok = readColor(x, s.ground);
         else {
             error = "has an unknown field '" + key + "'";
             return false;
@@ -142,7 +154,9 @@ MaterialLibrary& MaterialLibrary::get() {
     return library;
 }
 
-MaterialLibrary::MaterialLibrary() { reset(); }
+MaterialLibrary::MaterialLibrary() {
+    reset();
+}
 
 void MaterialLibrary::reset() {
     materials_.clear();
@@ -152,12 +166,21 @@ void MaterialLibrary::reset() {
     Material fallback;
     fallback.name = "default";
     materials_.push_back(fallback);
-    skyboxes_.push_back({"sky_day", Skybox::Look::Day, {0.30f, 0.55f, 0.88f, 1},
-                         {0.78f, 0.87f, 0.95f, 1}, {0.45f, 0.47f, 0.42f, 1}});
-    skyboxes_.push_back({"sky_evening", Skybox::Look::Evening, {0.25f, 0.30f, 0.52f, 1},
-                         {0.98f, 0.62f, 0.38f, 1}, {0.30f, 0.22f, 0.20f, 1}});
-    skyboxes_.push_back({"sky_night", Skybox::Look::Night, {0.01f, 0.02f, 0.07f, 1},
-                         {0.06f, 0.09f, 0.20f, 1}, {0.02f, 0.03f, 0.06f, 1}});
+    skyboxes_.push_back({"sky_day",
+                         Skybox::Look::Day,
+                         {0.30f, 0.55f, 0.88f, 1},
+                         {0.78f, 0.87f, 0.95f, 1},
+                         {0.45f, 0.47f, 0.42f, 1}});
+    skyboxes_.push_back({"sky_evening",
+                         Skybox::Look::Evening,
+                         {0.25f, 0.30f, 0.52f, 1},
+                         {0.98f, 0.62f, 0.38f, 1},
+                         {0.30f, 0.22f, 0.20f, 1}});
+    skyboxes_.push_back({"sky_night",
+                         Skybox::Look::Night,
+                         {0.01f, 0.02f, 0.07f, 1},
+                         {0.06f, 0.09f, 0.20f, 1},
+                         {0.02f, 0.03f, 0.06f, 1}});
     cubeMaps_.push_back({"cube_day", {0.85f, 0.92f, 1.0f, 1}});
     cubeMaps_.push_back({"cube_evening", {1.0f, 0.70f, 0.45f, 1}});
     cubeMaps_.push_back({"cube_night", {0.30f, 0.38f, 0.65f, 1}});
@@ -174,6 +197,9 @@ std::string MaterialLibrary::load(const std::string& path) {
     std::vector<Skybox> skyboxes;
     std::vector<CubeMap> cubeMaps;
     for (auto& [section, entries] : doc.items()) {
+        if (section != "materials" && section != "skyboxes" && section != "cubemaps") {
+            return path + ": unknown section '" + section + "'";
+        }
         if (!entries.is_object()) return path + ": '" + section + "' is not an object";
         for (auto& [name, v] : entries.items()) {
             std::string error;
@@ -186,13 +212,12 @@ std::string MaterialLibrary::load(const std::string& path) {
                 Skybox s;
                 ok = readSkybox(name, v, s, error);
                 skyboxes.push_back(s);
-            } else if (section == "cubemaps") {
+            } else {
                 CubeMap c{name, {}};
-                ok = v.is_object() && v.size() == 1 && v.contains("tint") && readColor(v["tint"], c.tint);
+                ok = v.is_object() && v.size() == 1 && v.contains("tint") &&
+                     readColor(v["tint"], c.tint);
                 if (!ok) error = "needs exactly a 'tint' colour";
                 cubeMaps.push_back(c);
-            } else {
-                return path + ": unknown section '" + section + "'";
             }
             if (!ok) return path + ": " + section + " '" + name + "' " + error;
         }
@@ -218,8 +243,12 @@ void MaterialLibrary::define(Material m) {
     upsert(materials_, std::move(m));
 }
 
-void MaterialLibrary::define(Skybox s) { upsert(skyboxes_, std::move(s)); }
-void MaterialLibrary::define(CubeMap c) { upsert(cubeMaps_, std::move(c)); }
+void MaterialLibrary::define(Skybox s) {
+    upsert(skyboxes_, std::move(s));
+}
+void MaterialLibrary::define(CubeMap c) {
+    upsert(cubeMaps_, std::move(c));
+}
 
 bool MaterialLibrary::hasMaterial(std::string_view name) const {
     return findByName(materials_, name) != nullptr;

@@ -251,7 +251,8 @@ void buildRoad(Builder& b, const MeshShape& s) {
                 b.vertex(r.c - r.right * (half + verge) + drop, r.right * nl.x + Vec3::up() * nl.y);
                 b.vertex(r.c - r.right * half, r.right * nl.x + Vec3::up() * nl.y);
                 b.vertex(r.c + r.right * half, r.right * -nl.x + Vec3::up() * nl.y);
-                b.vertex(r.c + r.right * (half + verge) + drop, r.right * -nl.x + Vec3::up() * nl.y);
+                b.vertex(r.c + r.right * (half + verge) + drop,
+                         r.right * -nl.x + Vec3::up() * nl.y);
             }
         }
         const uint32_t stride = part == 0 ? 2 : 4;
@@ -281,9 +282,9 @@ void finishBounds(MeshData& m) {
 bool meshKindFromName(std::string_view name, MeshShape::Kind& kind) {
     using K = MeshShape::Kind;
     static const std::pair<std::string_view, K> kNames[] = {
-        {"box", K::Box},       {"sphere", K::Sphere}, {"cylinder", K::Cylinder},
-        {"capsule", K::Capsule}, {"cone", K::Cone},   {"plane", K::Plane},
-        {"wedge", K::Wedge},   {"ramp", K::Wedge},    {"terrain", K::Terrain},
+        {"box", K::Box},         {"sphere", K::Sphere}, {"cylinder", K::Cylinder},
+        {"capsule", K::Capsule}, {"cone", K::Cone},     {"plane", K::Plane},
+        {"wedge", K::Wedge},     {"ramp", K::Wedge},    {"terrain", K::Terrain},
         {"road", K::Road}};
     for (auto& [n, k] : kNames) {
         if (n == name) {
@@ -377,17 +378,33 @@ MeshData buildMesh(const MeshShape& s) {
     Builder b{m};
     using K = MeshShape::Kind;
     switch (s.kind) {
-        case K::Box: buildBox(b, s.size); break;
-        case K::Wedge: buildWedge(b, s.size); break;
-        case K::Plane: buildPlane(b, s.size); break;
-        case K::Sphere: buildSphereBands(b, s.radius, s.segments, 0); break;
+        case K::Box:
+            buildBox(b, s.size);
+            break;
+        case K::Wedge:
+            buildWedge(b, s.size);
+            break;
+        case K::Plane:
+            buildPlane(b, s.size);
+            break;
+        case K::Sphere:
+            buildSphereBands(b, s.radius, s.segments, 0);
+            break;
         case K::Capsule:
             buildSphereBands(b, s.radius, s.segments, std::max(s.height * 0.5f - s.radius, 0.0f));
             break;
-        case K::Cylinder: buildRevolved(b, s.radius, s.height, s.segments, false); break;
-        case K::Cone: buildRevolved(b, s.radius, s.height, s.segments, true); break;
-        case K::Terrain: buildTerrain(b, s); break;
-        case K::Road: buildRoad(b, s); break;
+        case K::Cylinder:
+            buildRevolved(b, s.radius, s.height, s.segments, false);
+            break;
+        case K::Cone:
+            buildRevolved(b, s.radius, s.height, s.segments, true);
+            break;
+        case K::Terrain:
+            buildTerrain(b, s);
+            break;
+        case K::Road:
+            buildRoad(b, s);
+            break;
     }
     finishBounds(m);
     return m;
@@ -397,14 +414,22 @@ void meshBounds(const MeshShape& s, Vec3& min, Vec3& max) {
     using K = MeshShape::Kind;
     switch (s.kind) {
         case K::Box:
-        case K::Wedge: max = s.size * 0.5f; break;
-        case K::Plane: max = {s.size.x * 0.5f, 0, s.size.z * 0.5f}; break;
-        case K::Sphere: max = {s.radius, s.radius, s.radius}; break;
+        case K::Wedge:
+            max = s.size * 0.5f;
+            break;
+        case K::Plane:
+            max = {s.size.x * 0.5f, 0, s.size.z * 0.5f};
+            break;
+        case K::Sphere:
+            max = {s.radius, s.radius, s.radius};
+            break;
         case K::Capsule:
             max = {s.radius, std::max(s.height * 0.5f, s.radius), s.radius};
             break;
         case K::Cylinder:
-        case K::Cone: max = {s.radius, s.height * 0.5f, s.radius}; break;
+        case K::Cone:
+            max = {s.radius, s.height * 0.5f, s.radius};
+            break;
         case K::Terrain:
             min = {-s.size.x * 0.5f, 0, -s.size.z * 0.5f};
             max = {s.size.x * 0.5f, s.size.y, s.size.z * 0.5f};

@@ -2,6 +2,8 @@
 
 namespace mud {
 
-void MeshRenderer::describe(Schema<MeshRenderer>& s) { s.base<Renderer>(); }
+void MeshRenderer::describe(Schema<MeshRenderer>& s) {
+    s.base<Renderer>();
+}
 
 }  // namespace mud

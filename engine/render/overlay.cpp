@@ -24,6 +24,7 @@ constexpr int kSizeCount = sizeof(kBakedSizes) / sizeof(kBakedSizes[0]);
 
 ImFont* gFonts[2][kSizeCount] = {};
 Overlay* gActive = nullptr;
+bool gWidgetLayer = false;
 
 }  // namespace
 
@@ -35,7 +36,16 @@ ImFont* overlayFont(float size, bool bold) {
     return set[kSizeCount - 1] ? set[kSizeCount - 1] : ImGui::GetFont();
 }
 
-ImDrawList* overlayList() { return gActive ? ImGui::GetForegroundDrawList() : nullptr; }
+// Widgets go to the background list so that whatever other systems draw through draw2d (ads,
+// fades) and onGUI labels land on top of them whatever order the systems run in.
+ImDrawList* overlayList() {
+    if (!gActive) return nullptr;
+    return gWidgetLayer ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
+}
+
+void setWidgetLayer(bool on) {
+    gWidgetLayer = on;
+}
 
 ImU32 overlayColor(Color c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
@@ -60,8 +70,9 @@ bool Overlay::init() {
     io.LogFilename = nullptr;
     bool haveFonts = std::filesystem::exists(kRegularFont) && std::filesystem::exists(kBoldFont);
     if (!haveFonts) {
-        Log::error("render: DejaVu Sans not found under /usr/share/fonts/truetype/dejavu "
-                   "(install fonts-dejavu-core); text uses the built-in font");
+        Log::error(
+            "render: DejaVu Sans not found under /usr/share/fonts/truetype/dejavu "
+            "(install fonts-dejavu-core); text uses the built-in font");
         io.Fonts->AddFontDefault();
     } else {
         ImFontConfig cfg;
@@ -105,12 +116,14 @@ void Overlay::endFrame() {
     gActive = nullptr;
 }
 
-Overlay* Overlay::active() { return gActive; }
+Overlay* Overlay::active() {
+    return gActive;
+}
 
 Vec2 Overlay::measure(std::string_view text, float size, bool bold) const {
     if (!ready_ || text.empty()) return {};
-    ImVec2 s = overlayFont(size, bold)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(),
-                                                       text.data() + text.size());
+    ImVec2 s = overlayFont(size, bold)
+                   ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     return {s.x, s.y};
 }
 
@@ -156,7 +169,9 @@ void Overlay::textBlock(const Rect& r, std::string_view text, float size, Color 
         float x = r.x;
         if (align == Align::Center) x = r.x + (r.w - l.w) * 0.5f;
         if (align == Align::Right) x = r.x + r.w - l.w;
-        dl->AddText(font, size, ImVec2(x, y + (lineH - size) * 0.5f), col, l.b, l.e);
+        // Top-aligned text starts at the top edge; centred blocks share the leading evenly.
+        const float lead = top ? 0.0f : (lineH - size) * 0.5f;
+        dl->AddText(font, size, ImVec2(x, y + lead), col, l.b, l.e);
         y += lineH;
     }
     dl->PopClipRect();

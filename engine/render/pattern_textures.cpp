@@ -26,7 +26,9 @@ float tiledNoise(float u, float v, int period, int seed) {
     float fx = x - ix, fy = y - iy;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    auto at = [&](int a, int b) { return hashCell((a % period + period) % period, (b % period + period) % period, seed); };
+    auto at = [&](int a, int b) {
+        return hashCell((a % period + period) % period, (b % period + period) % period, seed);
+    };
     float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * fx;
     float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * fx;
     return top + (bottom - top) * fy;
@@ -58,8 +60,10 @@ Texel texel(Material::Pattern p, float u, float v) {
             bool odd = (u < 0.5f) != (v < 0.5f);
             return {odd ? 1.0f : 0.0f, 0, 0.5f};
         }
-        case P::Noise: return {fbm(u, v, 4, 1, 4), 0, 0.5f};
-        case P::Stripes: return {u < 0.5f ? 1.0f : 0.0f, 0, 0.5f};
+        case P::Noise:
+            return {fbm(u, v, 4, 1, 4), 0, 0.5f};
+        case P::Stripes:
+            return {u < 0.5f ? 1.0f : 0.0f, 0, 0.5f};
         case P::Windows: {
             // Four by four facade cells, each a window with a frame; some lit at night.
             int cx = static_cast<int>(u * 4), cy = static_cast<int>(v * 4);
@@ -88,12 +92,15 @@ Texel texel(Material::Pattern p, float u, float v) {
             float streak = fbm(u * 1.0f, v * 0.125f, 8, 10, 3);
             return {smooth(0.45f, 0.6f, streak), 0, 0.35f + 0.3f * streak};
         }
-        case P::None: break;
+        case P::None:
+            break;
     }
     return {0, 0, 0.5f};
 }
 
-uint8_t byte(float x) { return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t byte(float x) {
+    return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 

@@ -22,30 +22,60 @@ Settings& settings() {
 
 }  // namespace
 
-const std::string& RenderSettings::skybox() { return settings().skybox; }
-void RenderSettings::setSkybox(std::string name) { settings().skybox = std::move(name); }
-const std::string& RenderSettings::customReflection() { return settings().reflection; }
+const std::string& RenderSettings::skybox() {
+    return settings().skybox;
+}
+void RenderSettings::setSkybox(std::string name) {
+    settings().skybox = std::move(name);
+}
+const std::string& RenderSettings::customReflection() {
+    return settings().reflection;
+}
 void RenderSettings::setCustomReflection(std::string name) {
     settings().reflection = std::move(name);
 }
-bool RenderSettings::fog() { return settings().fog; }
-void RenderSettings::setFog(bool on) { settings().fog = on; }
-Color RenderSettings::fogColor() { return settings().fogColor; }
+bool RenderSettings::fog() {
+    return settings().fog;
+}
+void RenderSettings::setFog(bool on) {
+    settings().fog = on;
+}
+Color RenderSettings::fogColor() {
+    return settings().fogColor;
+}
 void RenderSettings::setFogColor(Color c) {
     settings().fogColor = c;
     settings().fogColorSet = true;
 }
-bool RenderSettings::fogColorFollowsSky() { return !settings().fogColorSet; }
-float RenderSettings::fogDensity() { return settings().fogDensity; }
-void RenderSettings::setFogDensity(float d) { settings().fogDensity = d < 0 ? 0 : d; }
-Color RenderSettings::ambientLight() { return settings().ambient; }
-void RenderSettings::setAmbientLight(Color c) { settings().ambient = c; }
-Vec3 RenderSettings::sunDirection() { return settings().sunDirection; }
+bool RenderSettings::fogColorFollowsSky() {
+    return !settings().fogColorSet;
+}
+float RenderSettings::fogDensity() {
+    return settings().fogDensity;
+}
+void RenderSettings::setFogDensity(float d) {
+    settings().fogDensity = d < 0 ? 0 : d;
+}
+Color RenderSettings::ambientLight() {
+    return settings().ambient;
+}
+void RenderSettings::setAmbientLight(Color c) {
+    settings().ambient = c;
+}
+Vec3 RenderSettings::sunDirection() {
+    return settings().sunDirection;
+}
 void RenderSettings::setSunDirection(Vec3 d) {
     if (d.sqrLength() > 0) settings().sunDirection = d.normalized();
 }
-Color RenderSettings::sunColor() { return settings().sunColor; }
-void RenderSettings::setSunColor(Color c) { settings().sunColor = c; }
-void RenderSettings::reset() { settings() = Settings{}; }
+Color RenderSettings::sunColor() {
+    return settings().sunColor;
+}
+void RenderSettings::setSunColor(Color c) {
+    settings().sunColor = c;
+}
+void RenderSettings::reset() {
+    settings() = Settings{};
+}
 
 }  // namespace mud

@@ -35,13 +35,15 @@ public:
     void sceneUnloading(Scene&) override;
 
     const RenderStats& stats() const;
-    // Writes the framebuffer's pixels now (see captureScreenshot); false when unreadable.
-    bool writeScreenshot(const std::string& path);
-    // True between render() and afterGUI(): a capture then waits for the finished frame.
-    bool frameInProgress() const;
+    // Captures wait for the end of the frame being drawn, or of the next one.
     void queueScreenshot(const std::string& path);
+    bool frameInProgress() const;
+    int failedScreenshots() const;  // writes that failed so far
+    // Waits until the GPU has drawn everything sent so far (benchmarks time whole frames).
+    void finish();
 
 private:
+    bool writeScreenshot(const std::string& path);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -15,7 +15,7 @@ struct RendererCache {
     unsigned meshVersion = ~0u;
     unsigned generation = 0;
     bool knownKind = true;
-    Vec3 shapeScale{1, 1, 1};  // unit meshes are stretched by the instance matrix
+    Vec3 shapeScale{1, 1, 1};   // unit meshes are stretched by the instance matrix
     Vec3 boundsMin, boundsMax;  // local, after shapeScale
     std::vector<std::string> materialNames;
     std::vector<int> materialIds;

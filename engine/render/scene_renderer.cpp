@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -18,20 +19,28 @@
 #include "engine/render/renderer_cache.h"
 #include "engine/render/shaders.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/vehicle_hooks.h"
 
 namespace mud {
 namespace {
 
 constexpr float kHaloMaxDistance = 250.0f;
+constexpr float kStretchSpeed = 4.0f;   // world units per second before a particle streaks
+constexpr float kStretchTime = 0.025f;  // seconds of motion a streak shows
 constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
 
-Vec3 column(const Mat4& m, int c) { return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}; }
+Vec3 column(const Mat4& m, int c) {
+    return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]};
+}
 
 float nightOf(Skybox::Look look) {
     switch (look) {
-        case Skybox::Look::Night: return 1.0f;
-        case Skybox::Look::Evening: return 0.4f;
-        case Skybox::Look::Day: return 0.0f;
+        case Skybox::Look::Night:
+            return 1.0f;
+        case Skybox::Look::Evening:
+            return 0.4f;
+        case Skybox::Look::Day:
+            return 0.0f;
     }
     return 0;
 }
@@ -63,11 +72,14 @@ Vec3 unitScale(MeshShape& s) {
             s.height = 1;
             return scale;
         }
-        default: return Vec3::one();
+        default:
+            return Vec3::one();
     }
 }
 
-void setColor3(int loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+void setColor3(int loc, Color c) {
+    glUniform3f(loc, c.r, c.g, c.b);
+}
 
 }  // namespace
 
@@ -78,17 +90,17 @@ bool SceneRenderer::init() {
         return false;
     }
     const GlProgram& m = mesh_;
-    mu_ = {m.uniform("uViewProj"),     m.uniform("uCamPos"),       m.uniform("uSunDir"),
-           m.uniform("uSunColor"),     m.uniform("uAmbient"),      m.uniform("uEnvTint"),
-           m.uniform("uNight"),        m.uniform("uLightCount"),   m.uniform("uLightPos"),
-           m.uniform("uLightColor"),   m.uniform("uLightDir"),     m.uniform("uColor"),
-           m.uniform("uPatternColor"), m.uniform("uEmission"),     m.uniform("uPattern"),
-           m.uniform("uPatternScale"), m.uniform("uFlags"),        m.uniform("uReflectivity"),
+    mu_ = {m.uniform("uViewProj"),     m.uniform("uCamPos"),     m.uniform("uSunDir"),
+           m.uniform("uSunColor"),     m.uniform("uAmbient"),    m.uniform("uEnvTint"),
+           m.uniform("uNight"),        m.uniform("uLightCount"), m.uniform("uLightPos"),
+           m.uniform("uLightColor"),   m.uniform("uLightDir"),   m.uniform("uColor"),
+           m.uniform("uPatternColor"), m.uniform("uEmission"),   m.uniform("uPattern"),
+           m.uniform("uPatternScale"), m.uniform("uFlags"),      m.uniform("uReflectivity"),
            m.uniform("uFog"),          m.uniform("uPatterns")};
     const GlProgram& s = sky_;
-    su_ = {s.uniform("uRight"),   s.uniform("uUp"),     s.uniform("uForward"),
-           s.uniform("uZenith"),  s.uniform("uHorizon"), s.uniform("uGround"),
-           s.uniform("uToSun"),   s.uniform("uSunColor"), s.uniform("uLook"),
+    su_ = {s.uniform("uRight"),  s.uniform("uUp"),       s.uniform("uForward"),
+           s.uniform("uZenith"), s.uniform("uHorizon"),  s.uniform("uGround"),
+           s.uniform("uToSun"),  s.uniform("uSunColor"), s.uniform("uLook"),
            s.uniform("uFog")};
     bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
            billboard_.uniform("uFog")};
@@ -116,7 +128,9 @@ bool SceneRenderer::init() {
     return true;
 }
 
-void SceneRenderer::sceneUnloading() { meshes_.dropSceneMeshes(); }
+void SceneRenderer::sceneUnloading() {
+    meshes_.dropSceneMeshes();
+}
 
 void SceneRenderer::resolve(Renderer& r) {
     RendererCache& c = r.cache();
@@ -130,7 +144,8 @@ void SceneRenderer::resolve(Renderer& r) {
                        "; drawing a box");
         }
         c.shapeScale = unitScale(shape);
-        bool perScene = shape.kind == MeshShape::Kind::Terrain || shape.kind == MeshShape::Kind::Road;
+        bool perScene =
+            shape.kind == MeshShape::Kind::Terrain || shape.kind == MeshShape::Kind::Road;
         c.mesh = meshes_.acquire(shape, perScene);
         c.boundsMin = meshes_.entry(c.mesh).min;
         c.boundsMax = meshes_.entry(c.mesh).max;
@@ -170,10 +185,21 @@ void SceneRenderer::setupFrame(Camera& cam, int width, int height, const Skybox&
         for (int i = 0; i < 4; ++i) f_.planes[p][i] = v[i] / (len > 0 ? len : 1);
     }
 
-    f_.sunDir = RenderSettings::sunDirection();
-    f_.sunColor = RenderSettings::sunColor();
-    f_.ambient = RenderSettings::ambientLight();
-    f_.night = nightOf(sky.look);
+    // The day-night cycle lights the scene when one runs; else a directional light (found in
+    // collect) or the render settings.
+    DayLight day;
+    f_.sunFromCycle = dayNightLight(day);
+    if (f_.sunFromCycle) {
+        f_.sunDir = day.travel;
+        f_.sunColor = day.color;
+        f_.ambient = day.ambient;
+        f_.night = std::max(day.night, nightOf(sky.look) * 0.5f);
+    } else {
+        f_.sunDir = RenderSettings::sunDirection();
+        f_.sunColor = RenderSettings::sunColor();
+        f_.ambient = RenderSettings::ambientLight();
+        f_.night = nightOf(sky.look);
+    }
     f_.envTint = MaterialLibrary::get().cubeMap(RenderSettings::customReflection()).tint;
     Color fog = RenderSettings::fogColorFollowsSky() ? sky.horizon : RenderSettings::fogColor();
     fog.a = RenderSettings::fog() ? RenderSettings::fogDensity() : 0.0f;
@@ -205,7 +231,7 @@ void SceneRenderer::collect() {
     };
     static std::vector<Lamp> lamps;
     lamps.clear();
-    bool sunFromLight = false;
+    bool sunFromLight = f_.sunFromCycle;
 
     for (Component* comp : World::get().liveComponents()) {
         if (!comp->isActiveAndEnabled()) continue;
@@ -244,8 +270,12 @@ void SceneRenderer::collect() {
                 if (parts[p].indexCount == 0) continue;
                 int mat = p < c.materialIds.size() ? c.materialIds[p]
                                                    : (c.materialIds.empty() ? 0 : c.materialIds[0]);
-                DrawItem item{(uint64_t(mat) << 40) | (uint64_t(c.mesh) << 16) | p, depth, index,
-                              uint32_t(c.mesh), p, uint32_t(mat)};
+                DrawItem item{(uint64_t(mat) << 40) | (uint64_t(c.mesh) << 16) | p,
+                              depth,
+                              index,
+                              uint32_t(c.mesh),
+                              p,
+                              uint32_t(mat)};
                 bool seeThrough = lib.material(mat).color.a < 0.999f || r->tint.a < 0.999f;
                 (seeThrough ? transparent_ : opaque_).push_back(item);
             }
@@ -259,9 +289,12 @@ void SceneRenderer::collect() {
                 }
                 continue;
             }
+            if (l->intensity <= 0 || (l->color.r + l->color.g + l->color.b) <= 0) continue;
             Vec3 pos = l->transform().position();
             if (!visible(pos, l->range) && !l->halo) continue;
             lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+            addParticles(*ps);
         } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
             if (line->points.size() < 2) continue;
             Color col = line->color;
@@ -285,7 +318,8 @@ void SceneRenderer::collect() {
     }
 
     // The lamps nearest the camera light the scene; every visible one may show its halo.
-    std::sort(lamps.begin(), lamps.end(), [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
+    std::sort(lamps.begin(), lamps.end(),
+              [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
     for (const Lamp& lamp : lamps) {
         const Light& l = *lamp.light;
         if (lightCount_ < shaders::kMaxLights && visible(lamp.pos, l.range)) {
@@ -304,13 +338,38 @@ void SceneRenderer::collect() {
         }
         float dist = distance(lamp.pos, f_.camPos);
         if (l.halo && dist < kHaloMaxDistance && visible(lamp.pos, 1.0f)) {
-            float size = std::clamp(0.18f + 0.035f * l.range, 0.2f, 1.1f) * std::min(l.intensity, 2.0f);
+            float size =
+                std::clamp(0.18f + 0.035f * l.range, 0.2f, 1.1f) * std::min(l.intensity, 2.0f);
             float fade = std::clamp(1.0f - dist / kHaloMaxDistance, 0.0f, 1.0f);
             Color c{l.color.r, l.color.g, l.color.b, 0.85f * fade};
             // Nudged towards the camera so the lamp's own body does not hide it.
             Vec3 at = lamp.pos + (f_.camPos - lamp.pos).normalized() * 0.15f;
             quad(at, f_.camRight * size, f_.camUp * size, c, true, glowQuads_);
         }
+    }
+}
+
+// Round soft quads facing the camera; fast ones (rain, spray) stretch along their motion.
+// Warm bright systems (fire, sparks) add light instead of covering what is behind.
+void SceneRenderer::addParticles(const ParticleSystem& ps) {
+    const auto& particles = ps.particles();
+    if (particles.empty()) return;
+    const Color hot = ps.startColor;
+    const bool additive = hot.r > 0.7f && hot.b < 0.35f;
+    auto& out = additive ? glowQuads_ : alphaQuads_;
+    for (const auto& p : particles) {
+        float half = p.size * 0.5f;
+        if (!visible(p.position, half + 0.5f)) continue;
+        Vec3 right = f_.camRight * half, up = f_.camUp * half;
+        Vec3 v = p.velocity;
+        Vec3 onScreen = v - f_.camForward * dot(v, f_.camForward);
+        float speed = onScreen.length();
+        if (speed > kStretchSpeed) {
+            Vec3 along = onScreen / speed;
+            up = along * (half + speed * kStretchTime);
+            right = cross(along, f_.camForward).normalized() * half;
+        }
+        quad(p.position, right, up, p.color, true, out);
     }
 }
 
@@ -330,7 +389,8 @@ void SceneRenderer::applyMaterial(int id) {
     glUniform4f(mu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
     glUniform4f(mu_.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, 1);
     setColor3(mu_.emission, m.emission);
-    glUniform1i(mu_.pattern, m.pattern == Material::Pattern::None ? -1 : PatternTextures::layerOf(m.pattern));
+    glUniform1i(mu_.pattern,
+                m.pattern == Material::Pattern::None ? -1 : PatternTextures::layerOf(m.pattern));
     glUniform1f(mu_.patternScale, m.patternScale);
     int flags = (m.flatShaded ? shaders::kFlatShaded : 0) | (m.unlit ? shaders::kUnlit : 0);
     if (m.pattern == Material::Pattern::Windows) {
@@ -340,8 +400,12 @@ void SceneRenderer::applyMaterial(int id) {
     glUniform1f(mu_.reflectivity, m.reflectivity);
 }
 
+// Opaque items are grouped into instanced runs of one material, mesh and part, and the runs
+// drawn nearest first, with the big per-scene meshes (terrain, roads) last, so that hidden
+// pixels fail the depth test before they are shaded. See-through items go far to near.
 void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
     if (items.empty()) return;
+    runs_.clear();
     if (transparent) {
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             return a.depth != b.depth ? a.depth > b.depth : a.key < b.key;
@@ -350,8 +414,23 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         std::sort(items.begin(), items.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
     }
+    for (uint32_t i = 0; i < items.size();) {
+        uint32_t j = i + 1;
+        float nearest = items[i].depth;
+        while (j < items.size() && items[j].key == items[i].key)
+            nearest = std::min(nearest, items[j++].depth);
+        bool late = !transparent && meshes_.entry(int(items[i].mesh)).scene;
+        runs_.push_back({i, j, late ? 1e30f + nearest : nearest});
+        i = j;
+    }
+    if (!transparent) {
+        std::sort(runs_.begin(), runs_.end(),
+                  [](const Run& a, const Run& b) { return a.order < b.order; });
+    }
     sorted_.clear();
-    for (const DrawItem& it : items) sorted_.push_back(instances_[it.instance]);
+    for (const Run& r : runs_) {
+        for (uint32_t k = r.begin; k < r.end; ++k) sorted_.push_back(instances_[items[k].instance]);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     size_t bytes = sorted_.size() * sizeof(InstanceData);
     if (bytes > instanceCapacity_) {
@@ -361,10 +440,9 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
 
     int boundMaterial = -1, boundMesh = -1;
-    for (size_t i = 0; i < items.size();) {
-        size_t j = i + 1;
-        while (j < items.size() && items[j].key == items[i].key) ++j;
-        const DrawItem& it = items[i];
+    size_t first = 0;
+    for (const Run& r : runs_) {
+        const DrawItem& it = items[r.begin];
         if (int(it.material) != boundMaterial) {
             applyMaterial(int(it.material));
             boundMaterial = int(it.material);
@@ -375,22 +453,23 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             boundMesh = int(it.mesh);
         }
         // No base-instance draws in GL 3.3: point the instance attributes at this run.
-        const size_t base = i * sizeof(InstanceData);
+        const size_t base = first * sizeof(InstanceData);
         const GLsizei stride = sizeof(InstanceData);
         for (int c = 0; c < 4; ++c) {
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+            glVertexAttribPointer(
+                2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
         }
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
         const MeshData::Part& part = e.parts[it.part];
-        GLsizei count = GLsizei(j - i);
+        const GLsizei count = GLsizei(r.end - r.begin);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(part.indexCount), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(size_t(part.firstIndex) * sizeof(uint32_t)),
                                 count);
         ++stats.drawCalls;
         stats.triangles += int(part.indexCount / 3) * count;
-        i = j;
+        first += count;
     }
     glBindVertexArray(0);
 }
@@ -451,9 +530,14 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
     setupFrame(*cam, width, height, sky);
     collect();
-    Color bg = cam->clearFlags == Camera::Clear::SolidColor ? cam->backgroundColor : sky.horizon;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky covers every pixel the scene leaves, so only a solid-colour camera clears colour.
+    if (cam->clearFlags == Camera::Clear::SolidColor) {
+        Color bg = cam->backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -492,6 +576,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     if (cam->clearFlags == Camera::Clear::Skybox) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
         drawSky(sky, *cam, float(width), float(height));
         ++stats.drawCalls;
         stats.triangles += 1;

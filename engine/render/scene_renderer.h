@@ -14,6 +14,7 @@
 namespace mud {
 
 class Camera;
+class ParticleSystem;
 class Renderer;
 struct Skybox;
 
@@ -36,6 +37,10 @@ private:
         uint32_t part;
         uint32_t material;
     };
+    struct Run {
+        uint32_t begin, end;  // items of one instanced draw
+        float order;
+    };
     struct LightSlot {
         float pos[4], color[4], dir[4];
     };
@@ -49,6 +54,7 @@ private:
         Vec3 sunDir;
         Color sunColor, ambient, envTint, fog;
         float night = 0;
+        bool sunFromCycle = false;
     };
 
     void resolve(Renderer& r);
@@ -59,7 +65,7 @@ private:
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
     void applyMaterial(int id);
     void drawSky(const Skybox& sky, const Camera& cam, float width, float height);
-    void buildBillboards();
+    void addParticles(const ParticleSystem& ps);
     void quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft, std::vector<BillboardVertex>& out);
     void drawBillboards(std::vector<BillboardVertex>& verts, bool additive, RenderStats& stats);
 
@@ -87,6 +93,7 @@ private:
     std::vector<InstanceData> instances_;
     std::vector<InstanceData> sorted_;
     std::vector<DrawItem> opaque_, transparent_;
+    std::vector<Run> runs_;
     std::vector<LightSlot> lights_;
     int lightCount_ = 0;
     std::vector<BillboardVertex> alphaQuads_, glowQuads_;

@@ -93,7 +93,8 @@ void main() {
             vec3 toL = uLightPos[i].xyz - vWorld;
             float d = length(toL);
             vec3 l = toL / max(d, 1e-4);
-            float fall = clamp(1.0 - d / uLightPos[i].w, 0.0, 1.0);
+            float q = d / uLightPos[i].w;
+            float fall = clamp(1.0 - q * q, 0.0, 1.0);
             fall *= fall;
             if (uLightColor[i].w > -1.5) {
                 float c = dot(-l, uLightDir[i].xyz);
@@ -112,6 +113,9 @@ void main() {
         }
     }
     color += emission;
+    // A soft shoulder instead of clipping: headlit wool and lamps keep some shape.
+    vec3 over = max(color - 0.75, 0.0);
+    color = min(color, 0.75) + 0.25 * (1.0 - exp(-over * 4.0));
     if (uFog.a > 0.0) {
         float f = uFog.a * length(vWorld - uCamPos);
         color = mix(uFog.rgb, color, exp(-f * f));

@@ -32,7 +32,9 @@ struct Pen {
     void tri(float u0, float v0, float u1, float v1, float u2, float v2, ImU32 k) const {
         dl->AddTriangleFilled(p(u0, v0), p(u1, v1), p(u2, v2), k);
     }
-    void disc(float u, float v, float r, ImU32 k) const { dl->AddCircleFilled(p(u, v), len(r), k, 0); }
+    void disc(float u, float v, float r, ImU32 k) const {
+        dl->AddCircleFilled(p(u, v), len(r), k, 0);
+    }
     void ring(float u, float v, float r, float w, ImU32 k) const {
         dl->AddCircle(p(u, v), len(r), k, 0, len(w));
     }
@@ -61,9 +63,13 @@ struct Pen {
     }
 };
 
+// One outline, fanned from the tip (every point of it is in view of the tip), so that a
+// see-through arrow has no darker overlap where head and shaft meet.
 void arrow(const Pen& pen) {
-    pen.tri(-0.9f, 0, -0.05f, -0.75f, -0.05f, 0.75f, pen.col);
-    pen.quad(-0.1f, -0.3f, 0.85f, 0.3f, pen.col);
+    const ImVec2 pts[] = {pen.p(-0.9f, 0),     pen.p(-0.05f, -0.75f), pen.p(-0.05f, -0.3f),
+                          pen.p(0.85f, -0.3f), pen.p(0.85f, 0.3f),    pen.p(-0.05f, 0.3f),
+                          pen.p(-0.05f, 0.75f)};
+    pen.dl->AddConvexPolyFilled(pts, 7, pen.col);
 }
 
 void lock(const Pen& pen) {
@@ -84,12 +90,16 @@ void coin(const Pen& pen) {
     pen.star(0, -0.04f, 0.48f, 0.2f, pen.dark);
 }
 
+// Spokes run from the hub's edge to the rim's inner edge: nothing overlaps, so a see-through
+// wheel reads evenly.
 void wheel(const Pen& pen) {
     pen.ring(0, 0, 0.8f, 0.2f, pen.col);
-    pen.line(0, 0, -0.78f, 0.12f, 0.18f, pen.col);
-    pen.line(0, 0, 0.78f, 0.12f, 0.18f, pen.col);
-    pen.line(0, 0, 0, 0.8f, 0.18f, pen.col);
     pen.disc(0, 0, 0.24f, pen.col);
+    const float inner = 0.24f, outer = 0.7f;
+    for (float a : {kPi * 0.05f, kPi * 0.95f, kPi * 0.5f}) {
+        float c = std::cos(a), s = std::sin(a);
+        pen.line(c * inner, s * inner, c * outer, s * outer, 0.18f, pen.col);
+    }
 }
 
 void pedal(const Pen& pen, bool wide) {
@@ -196,10 +206,12 @@ const SpriteDef kSprites[] = {
     {"arrow_right", arrow, kPi},
     {"arrow_up", arrow, kPi * 0.5f},
     {"arrow_down", arrow, -kPi * 0.5f},
-    {"pause", [](const Pen& p) {
+    {"pause",
+     [](const Pen& p) {
          p.rect(-0.6f, -0.75f, -0.15f, 0.75f, p.col, 0.12f);
          p.rect(0.15f, -0.75f, 0.6f, 0.75f, p.col, 0.12f);
-     }, 0},
+     },
+     0},
     {"play", [](const Pen& p) { p.tri(-0.55f, -0.8f, 0.8f, 0, -0.55f, 0.8f, p.col); }, 0},
     {"wheel", wheel, 0},
     {"pedal", [](const Pen& p) { pedal(p, false); }, 0},
@@ -227,7 +239,9 @@ const SpriteDef* find(std::string_view name) {
 
 }  // namespace
 
-bool isKnownSprite(std::string_view name) { return find(name) != nullptr; }
+bool isKnownSprite(std::string_view name) {
+    return find(name) != nullptr;
+}
 
 bool drawSprite(std::string_view name, const Rect& r, Color c, float fill) {
     const SpriteDef* def = find(name);
@@ -235,8 +249,13 @@ bool drawSprite(std::string_view name, const Rect& r, Color c, float fill) {
     ImDrawList* dl = overlayList();
     if (!dl || fill <= 0 || c.a <= 0) return true;
     Color dark{c.r * 0.32f, c.g * 0.32f, c.b * 0.32f, c.a};
-    Pen pen{dl, r.x + r.w * 0.5f, r.y + r.h * 0.5f, std::min(r.w, r.h) * 0.5f, overlayColor(c),
-            overlayColor(dark), def->angle};
+    Pen pen{dl,
+            r.x + r.w * 0.5f,
+            r.y + r.h * 0.5f,
+            std::min(r.w, r.h) * 0.5f,
+            overlayColor(c),
+            overlayColor(dark),
+            def->angle};
     if (fill < 1 && name == "circle") {
         pen.pie(0, 0, 1, -kPi * 0.5f, -kPi * 0.5f + 2 * kPi * fill, pen.col);
         return true;

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/render/draw2d.h"
 #include "engine/render/overlay.h"
+#include "engine/render/overlay_draw.h"
 #include "engine/render/sprites.h"
 #include "engine/ui/widgets.h"
 
@@ -15,7 +16,9 @@ namespace {
 constexpr float kCornerRadius = 10.0f;  // reference pixels
 constexpr float kPressedInset = 0.03f;  // a pressed button shrinks by this share
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 float scaleOf(const GameObject& o) {
     const Canvas* canvas = o.getComponentInParent<Canvas>();
@@ -41,6 +44,12 @@ const Button* owningButton(const GameObject& o) {
 }  // namespace
 
 void UiRenderer::draw(Overlay& overlay) {
+    setWidgetLayer(true);
+    drawWidgets(overlay);
+    setWidgetLayer(false);
+}
+
+void UiRenderer::drawWidgets(Overlay& overlay) {
     for (GameObject* o : UISystem::get().drawOrder()) {
         Rect r = screenRectOf(*o);
         const float scale = scaleOf(*o);
@@ -57,9 +66,9 @@ void UiRenderer::draw(Overlay& overlay) {
                                                    : button->normalColor);
             }
             if (img->sprite.empty()) {
-                float round = coversScreen(r) ? 0.0f
-                                              : std::min(kCornerRadius * scale,
-                                                         std::min(r.w, r.h) * 0.25f);
+                float round = coversScreen(r)
+                                  ? 0.0f
+                                  : std::min(kCornerRadius * scale, std::min(r.w, r.h) * 0.25f);
                 if (button && !pressed && c.a > 0.5f) {
                     Rect shadow{r.x, r.y + 3 * scale, r.w, r.h};
                     draw2d::fillRect(shadow, {0, 0, 0, 0.28f * c.a}, round);
@@ -80,9 +89,10 @@ void UiRenderer::draw(Overlay& overlay) {
         if (const Slider* s = o->getComponent<Slider>(); s && s->isActiveAndEnabled()) {
             const Image* img = o->getComponent<Image>();
             Color fillColor = img ? img->color : Color{1.0f, 0.62f, 0.12f, 1};
-            if (img) fillColor = {std::min(fillColor.r * 1.25f, 1.0f),
-                                  std::min(fillColor.g * 1.25f, 1.0f),
-                                  std::min(fillColor.b * 1.25f, 1.0f), 1};
+            if (img)
+                fillColor = {std::min(fillColor.r * 1.25f, 1.0f),
+                             std::min(fillColor.g * 1.25f, 1.0f),
+                             std::min(fillColor.b * 1.25f, 1.0f), 1};
             float range = s->maxValue - s->minValue;
             float t = range != 0 ? std::clamp((s->value() - s->minValue) / range, 0.0f, 1.0f) : 0;
             float th = std::max(r.h * 0.36f, 4.0f);
@@ -92,7 +102,8 @@ void UiRenderer::draw(Overlay& overlay) {
             float knob = std::max(r.h * 0.5f, 6.0f);
             Vec2 at{r.x + r.w * t, r.y + r.h * 0.5f};
             draw2d::fillCircle({at.x, at.y + 2 * scale}, knob, {0, 0, 0, 0.3f});
-            draw2d::fillCircle(at, knob, s->interactable ? Color{1, 1, 1, 1} : Color{0.7f, 0.7f, 0.7f, 1});
+            draw2d::fillCircle(at, knob,
+                               s->interactable ? Color{1, 1, 1, 1} : Color{0.7f, 0.7f, 0.7f, 1});
         }
 
         if (const Text* t = o->getComponent<Text>(); t && t->isActiveAndEnabled()) {

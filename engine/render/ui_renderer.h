@@ -14,6 +14,7 @@ public:
     void draw(Overlay& overlay);
 
 private:
+    void drawWidgets(Overlay& overlay);
     std::vector<std::string> reportedSprites_;
 };
 

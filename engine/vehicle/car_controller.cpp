@@ -64,15 +64,18 @@ void CarController::describe(Schema<CarController>& s) {
 }
 
 void CarController::awake() {
-    body_ = gameObject().getComponent<Rigidbody>();
+    findBody();
+}
+
+// The body's centre of mass is the vehicle's to set: it decides how the car rolls and pitches.
+bool CarController::findBody() {
     if (!body_) {
-        Log::error("CarController on '" + gameObject().name() +
-                   "' needs a Rigidbody on its object");
-        loggedBody_ = true;
-        return;
+        body_ = gameObject().getComponent<Rigidbody>();
+        if (!body_) return false;
+        body_->automaticCenterOfMass = false;
+        body_->centerOfMass = centerOfMass;
     }
-    body_->automaticCenterOfMass = false;
-    body_->centerOfMass = centerOfMass;
+    return true;
 }
 
 void CarController::onDisable() {
@@ -113,7 +116,7 @@ void CarController::setAudioType(AudioType type) {
 
 void CarController::build() {
     vehicle_.reset();
-    Rigidbody* body = body_.get();
+    Rigidbody* body = findBody() ? body_.get() : nullptr;
     if (!body) {
         if (!loggedBody_) {
             Log::error("CarController on '" + gameObject().name() +
@@ -127,7 +130,7 @@ void CarController::build() {
         for (auto& w : wheels) {
             if (GameObject* o = w.get()) {
                 positions.push_back(transform().inverseTransformPoint(o->transform().position()));
-            } else {
+            } else if (!loggedWheels_) {
                 logUnset("wheels");
             }
         }
@@ -135,8 +138,8 @@ void CarController::build() {
     if (positions.size() < 2) {
         if (!loggedWheels_) {
             Log::error("CarController on '" + gameObject().name() + "' has fewer than 2 wheels");
-            loggedWheels_ = true;
         }
+        loggedWheels_ = true;
         return;
     }
     vehicle_ = std::make_unique<RaycastVehicle>(*body);

@@ -91,6 +91,7 @@ private:
         bool handbrake = false;
     };
     Controls readPlayer() const;
+    bool findBody();
     void build();
     RaycastVehicle::Tuning currentTuning() const;
     bool isDriven(int wheel) const;

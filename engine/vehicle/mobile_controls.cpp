@@ -10,8 +10,14 @@ void MobileControls::describe(Schema<MobileControls>& s) {
 }
 
 void MobileControls::update() {
-    if (GameObject* b = touchButtons.get()) b->setActive(mode == Mode::TouchButtons);
-    if (GameObject* w = steeringWheel.get()) w->setActive(mode == Mode::SteeringWheel);
+    GameObject* b = touchButtons.get();
+    GameObject* w = steeringWheel.get();
+    if (b) b->setActive(mode == Mode::TouchButtons);
+    if (w) w->setActive(mode == Mode::SteeringWheel);
+    if (!b && !loggedButtons_) logUnset("touchButtons");
+    if (!w && !loggedWheel_) logUnset("steeringWheel");
+    loggedButtons_ = !b;
+    loggedWheel_ = !w;
 }
 
 }  // namespace mud

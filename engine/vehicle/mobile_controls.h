@@ -25,6 +25,10 @@ public:
     Ref<GameObject> steeringWheel;  // the wheel
 
     void update() override;
+
+private:
+    bool loggedButtons_ = false;
+    bool loggedWheel_ = false;
 };
 
 }  // namespace mud

@@ -188,6 +188,8 @@ TEST_F(AnimatorTest, FaultyControllersAreRefusedAtLoadNamingThePlace) {
          "needs 'when'"},
         {R"({"states": [{"name": "A"}], "default": "Z"})", "default: no state named 'Z'"},
         {R"("anim/none.json")", "controller file 'anim/none.json' not found"},
+        {R"({"states": [{"name": "A"}], "transiton": []})",
+         "Animator.controller: unknown key 'transiton'"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -77,5 +77,19 @@ TEST_F(PhysicsJoints, ALoadOnAChainOfJointsBreaksTheWeakLink) {
     EXPECT_LT(plank->transform().position().y, 6);
 }
 
+TEST_F(PhysicsJoints, AJointWhoseConnectedBodyIsDestroyedLetsGo) {
+    GameObject* anchor = object("Anchor", {0, 5.75f, 0});
+    Rigidbody& fixed = body(anchor);
+    fixed.isKinematic = true;
+    box(anchor, {0.5f, 0.5f, 0.5f});
+    hang(std::numeric_limits<float>::infinity(), &fixed);
+    seconds(0.5f);
+    EXPECT_NEAR(plank->transform().position().y, 5, 0.01f);
+    destroy(anchor);
+    seconds(0.5f);
+    EXPECT_LT(plank->transform().position().y, 4);  // not pinned to the world in its place
+    EXPECT_TRUE(log->breaks.empty());
+}
+
 }  // namespace
 }  // namespace mud::test

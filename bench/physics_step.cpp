@@ -1,0 +1,142 @@
+// One vehicle, 50 dynamic boxes and 500 static boxes on a 256 x 256 height field: the mean
+// cost of a 1/60 s frame of ours (our components, one physics step) beside the same world
+// stepped on Bullet alone. Goals: a ratio of at most 1.25 and under 1 ms a step.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/bullet_reference_world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain_collider.h"
+#include "engine/vehicle/car_controller.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kSide = 256;
+constexpr float kExtent = 512;
+constexpr int kStatics = 500;
+constexpr int kDynamics = 50;
+constexpr int kWarmUp = 120;  // steps
+constexpr int kSteps = 600;
+constexpr int kRounds = 5;
+constexpr float kEngineForce = 4000;
+constexpr float kSteer = 0.3f;  // keeps the car on a circle inside the field
+
+using Clock = std::chrono::steady_clock;
+
+// Our scene, built in code; returns the layout for the reference world to copy.
+mud::BulletReferenceWorld::Layout buildOurs(mud::CarController*& car) {
+    mud::World& w = mud::World::get();
+    w.reset();
+    mud::BulletReferenceWorld::Layout out;
+
+    mud::GameObject* ground = w.createObject("Terrain");
+    auto& terrain = ground->addComponent<mud::TerrainCollider>();
+    terrain.width = terrain.depth = kExtent;
+    std::vector<float> heights(kSide * kSide);
+    for (int z = 0; z < kSide; ++z) {
+        for (int x = 0; x < kSide; ++x) {
+            heights[z * kSide + x] = 3 * std::sin(float(x) * 0.05f) * std::cos(float(z) * 0.04f);
+        }
+    }
+    terrain.setHeights(kSide, kSide, heights);
+    out.width = out.depth = kExtent;
+    out.columns = out.rows = kSide;
+    out.heights = terrain.samples();
+
+    auto groundAt = [&](float x, float z) { return terrain.heightAt(x, z); };
+    for (int i = 0; i < kStatics; ++i) {
+        float x = 16 + float(i % 25) * 19.5f, z = 16 + float(i / 25) * 24;
+        mud::Vec3 p{x, groundAt(x, z) + 0.5f, z};
+        mud::GameObject* o = w.createObject("Rock");
+        o->transform().setPosition(p);
+        o->addComponent<mud::BoxCollider>();
+        out.statics.push_back(p);
+    }
+    for (int i = 0; i < kDynamics; ++i) {
+        float x = 150 + float(i % 10) * 6, z = 300 + float(i / 10) * 6;
+        mud::Vec3 p{x, groundAt(x, z) + 1.0f, z};
+        mud::GameObject* o = w.createObject("Crate");
+        o->transform().setPosition(p);
+        o->addComponent<mud::Rigidbody>().mass = 20;
+        o->addComponent<mud::BoxCollider>();
+        out.dynamics.push_back(p);
+    }
+    out.dynamicMass = 20;
+
+    mud::Vec3 start{256, groundAt(256, 200) + 0.9f, 200};
+    out.carStart = start;
+    mud::GameObject* c = w.createObject("Car");
+    c->transform().setPosition(start);
+    c->addComponent<mud::Rigidbody>().mass = 1200;
+    c->addComponent<mud::BoxCollider>();
+    c->getComponent<mud::BoxCollider>()->size = {1.8f, 0.6f, 4};
+    c->getComponent<mud::BoxCollider>()->center = {0, 0.3f, 0};
+    car = &c->addComponent<mud::CarController>();
+    car->inputSource = mud::CarController::InputSource::Code;
+    car->audioType = mud::CarController::AudioType::Off;
+    car->engineForce = kEngineForce;
+    car->wheelPositions = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+    car->setInput(1, kSteer, 0, false);
+    return out;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    mud::registerEngineTypes();
+    mud::CarController* car = nullptr;
+    mud::BulletReferenceWorld::Layout layout = buildOurs(car);
+    mud::BulletReferenceWorld bare(layout);
+    mud::World::get().frame(kDt);  // builds our world's shapes, as Bullet's was built above
+    bare.step(kDt, kEngineForce, kSteer * car->maxSteerAngle);
+
+    // The first two seconds: the crates fall, land and settle.
+    auto t0 = Clock::now();
+    for (int i = 0; i < kWarmUp; ++i) mud::World::get().frame(kDt);
+    auto t1 = Clock::now();
+    for (int i = 0; i < kWarmUp; ++i) bare.step(kDt, kEngineForce, kSteer * car->maxSteerAngle);
+    auto t2 = Clock::now();
+    double busyOurs = std::chrono::duration<double, std::milli>(t1 - t0).count() / kWarmUp;
+    double busyBare = std::chrono::duration<double, std::milli>(t2 - t1).count() / kWarmUp;
+
+    // Rounds alternate between the two, so that both see the same machine load.
+    std::vector<double> ours, theirs;
+    long stepsBefore = mud::Physics::stepCount();
+    for (int r = 0; r < kRounds; ++r) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kSteps; ++i) mud::World::get().frame(kDt);
+        auto t1 = Clock::now();
+        for (int i = 0; i < kSteps; ++i) bare.step(kDt, kEngineForce, kSteer * car->maxSteerAngle);
+        auto t2 = Clock::now();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / kSteps);
+        theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count() / kSteps);
+    }
+    long steps = mud::Physics::stepCount() - stepsBefore;
+
+    double a = median(ours), b = median(theirs);
+    std::printf("physics_step: 1 vehicle, %d dynamic, %d static, %dx%d height field\n", kDynamics,
+                kStatics, kSide, kSide);
+    std::printf("  crates settling (first 2 s): ours %.3f ms, Bullet alone %.3f ms, ratio %.2f\n",
+                busyOurs, busyBare, busyOurs / busyBare);
+    std::printf("  settled, car driving:        ours %.3f ms, Bullet alone %.3f ms, ratio %.2f\n",
+                a, b, a / b);
+    std::printf("  goals: ratio <= 1.25 and under 1 ms a step (ours is a whole frame)\n");
+    std::printf("  steps run by ours: %ld (expected %d); car speed %.1f\n", steps, kRounds * kSteps,
+                car->speed());
+    mud::World::get().reset();
+    return 0;
+}

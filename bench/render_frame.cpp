@@ -1,0 +1,348 @@
+// Frame time at 1280x720 offscreen (llvmpipe) of a level-sized scene (terrain, a mud road,
+// trees, rocks, fences, a farm, a town block with lit lamps, a car with headlights, sheep,
+// rain and a HUD) beside an empty scene, with draw calls and triangles per frame.
+// Goal: under 16.7 ms and 300 draw calls. `--screenshot=FILE [--look=day|evening|night]`
+// also writes the level scene's picture.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/input.h"
+#include "engine/core/registry.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/physics/particle_system.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screenshot.h"
+#include "engine/ui/widgets.h"
+
+namespace {
+
+using namespace mud;
+
+struct Frame : EngineSystem {
+    SdlWindow window;
+    RenderSystem renderer;
+    void beginFrame() override { renderer.beginFrame(); }
+    void render() override { renderer.render(); }
+    void afterGUI() override {
+        renderer.afterGUI();
+        renderer.finish();  // an offscreen swap does not wait for the frame
+        window.present();
+        window.pollEvents();
+    }
+};
+
+Frame* gFrame = nullptr;
+std::string gLook = "day";
+
+bool openWindow() {
+    if (gFrame) return true;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    registerEngineTypes();
+    registerPhysicsTypes();
+    gFrame = new Frame();
+    SdlWindow::Options o;
+    o.vsync = false;
+    o.pace = false;
+    if (!gFrame->window.open(o) || !gFrame->renderer.init()) return false;
+    World::get().addSystem(gFrame);
+    return true;
+}
+
+// A small deterministic generator so every run draws the same scene.
+struct Rng {
+    uint32_t s = 12345;
+    float next() {
+        s = s * 1664525u + 1013904223u;
+        return float(s >> 8) / float(1 << 24);
+    }
+    float range(float a, float b) { return a + (b - a) * next(); }
+};
+
+GameObject* part(GameObject* parent, const char* name, const char* mesh, Vec3 at,
+                 std::initializer_list<const char*> mats, Vec3 size = {1, 1, 1}) {
+    GameObject* o = World::get().createObject(name, parent);
+    o->transform().setLocalPosition(at);
+    auto& r = o->addComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.size = size;
+    for (const char* m : mats) r.materials.push_back(m);
+    return o;
+}
+
+GameObject* widget(GameObject* canvas, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
+                   const char* sprite, Color c) {
+    GameObject* o = World::get().createObject(name, canvas);
+    auto& rt = o->addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = anchor;
+    rt.anchoredPosition = pos;
+    rt.sizeDelta = size;
+    auto& img = o->addComponent<Image>();
+    img.sprite = sprite;
+    img.color = c;
+    return o;
+}
+
+void buildLevel() {
+    World::get().reset();
+    RenderSettings::reset();
+    const bool night = gLook == "night", evening = gLook == "evening";
+    RenderSettings::setSkybox(night ? "sky_night" : evening ? "sky_evening" : "sky_day");
+    RenderSettings::setCustomReflection(night     ? "cube_night"
+                                        : evening ? "cube_evening"
+                                                  : "cube_day");
+    RenderSettings::setFog(true);
+    RenderSettings::setFogDensity(night ? 0.012f : 0.006f);
+    if (night) {
+        RenderSettings::setSunColor({0.16f, 0.2f, 0.32f, 1});
+        RenderSettings::setSunDirection({0.3f, -0.6f, -0.5f});
+        RenderSettings::setAmbientLight({0.10f, 0.12f, 0.2f, 1});
+    } else if (evening) {
+        RenderSettings::setSunColor({1.0f, 0.62f, 0.35f, 1});
+        RenderSettings::setSunDirection({-0.75f, -0.25f, 0.6f});
+        RenderSettings::setAmbientLight({0.42f, 0.36f, 0.40f, 1});
+    }
+    Rng rng;
+
+    GameObject* terrainObj =
+        part(nullptr, "Terrain", "terrain", {0, 0, 0}, {"meadow"}, {400, 16, 400});
+    auto& terrain = *terrainObj->getComponent<MeshRenderer>();
+    terrain.resolution = 80;
+    terrain.seed = 3;
+    auto ground = [&](float x, float z) { return terrain.terrainHeight(x, z); };
+
+    // The road winds forward through the hills.
+    GameObject* roadObj = part(nullptr, "Road", "road", {0, 0, 0}, {"mud", "verge"});
+    auto& road = *roadObj->getComponent<MeshRenderer>();
+    road.width = 7;
+    for (int i = 0; i <= 24; ++i) {
+        float z = -150.0f + i * 13.0f;
+        float x = 18.0f * std::sin(z * 0.02f);
+        road.points.push_back({x, ground(x, z) + 0.12f, z});
+    }
+    auto roadX = [](float z) { return 18.0f * std::sin(z * 0.02f); };
+
+    for (int i = 0; i < 240; ++i) {
+        float z = rng.range(-190, 190), side = rng.next() < 0.5f ? -1.0f : 1.0f;
+        float x = roadX(z) + side * rng.range(9, 150);
+        float y = ground(x, z), h = rng.range(3, 7);
+        GameObject* tree = World::get().createObject("Tree");
+        tree->transform().setPosition({x, y, z});
+        auto* trunk = part(tree, "Trunk", "cylinder", {0, h * 0.25f, 0}, {"bark"});
+        trunk->getComponent<MeshRenderer>()->radius = 0.25f;
+        trunk->getComponent<MeshRenderer>()->height = h * 0.5f;
+        trunk->getComponent<MeshRenderer>()->segments = 6;
+        bool pine = rng.next() < 0.6f;
+        auto* crown = part(tree, "Crown", pine ? "cone" : "sphere",
+                           {0, h * (pine ? 0.75f : 0.7f), 0}, {pine ? "pine" : "leaves"});
+        auto& cr = *crown->getComponent<MeshRenderer>();
+        cr.radius = pine ? h * 0.3f : h * 0.32f;
+        cr.height = h * 0.8f;
+        cr.segments = pine ? 7 : 8;
+    }
+    for (int i = 0; i < 70; ++i) {
+        float z = rng.range(-190, 190),
+              x = roadX(z) + (rng.next() < 0.5f ? -1 : 1) * rng.range(6, 90);
+        auto* rock = part(nullptr, "Rock", "sphere", {x, ground(x, z), z}, {"rock"});
+        rock->getComponent<MeshRenderer>()->segments = 5;
+        rock->getComponent<MeshRenderer>()->radius = 1;
+        rock->transform().setLocalScale(
+            {rng.range(0.6f, 2), rng.range(0.4f, 1.2f), rng.range(0.6f, 2)});
+        rock->transform().setEulerAngles({0, rng.range(0, 360), 0});
+    }
+    for (int i = 0; i < 60; ++i) {
+        float z = -120.0f + i * 4.0f;
+        for (float side : {-1.0f, 1.0f}) {
+            float x = roadX(z) + side * 6.5f;
+            part(nullptr, "Post", "box", {x, ground(x, z) + 0.5f, z}, {"fence"},
+                 {0.15f, 1.0f, 0.15f});
+        }
+    }
+    // A farm beside the road.
+    GameObject* farm = World::get().createObject("Farm");
+    farm->transform().setPosition({45, ground(45, 40), 40});
+    farm->transform().setEulerAngles({0, 20, 0});
+    part(farm, "Barn", "box", {0, 3, 0}, {"barn_red"}, {10, 6, 14});
+    auto* roof = part(farm, "RoofL", "wedge", {-2.6f, 7.2f, 0}, {"roof"}, {14, 2.4f, 5.2f});
+    roof->transform().setLocalEulerAngles({0, 90, 0});
+    roof = part(farm, "RoofR", "wedge", {2.6f, 7.2f, 0}, {"roof"}, {14, 2.4f, 5.2f});
+    roof->transform().setLocalEulerAngles({0, -90, 0});
+    for (int i = 0; i < 8; ++i) {
+        auto* bale = part(farm, "Hay", "cylinder",
+                          {-8.0f + (i % 4) * 1.6f, 0.6f, 10.0f + (i / 4) * 2.0f}, {"hay"});
+        bale->getComponent<MeshRenderer>()->radius = 0.6f;
+        bale->getComponent<MeshRenderer>()->height = 1.3f;
+        bale->transform().setLocalEulerAngles({0, 0, 90});
+    }
+    // A town block ahead.
+    const char* facades[] = {"building_ochre", "building_grey", "building_brick", "building_white"};
+    for (int i = 0; i < 36; ++i) {
+        float z = 120.0f + (i / 2) * 14.0f, side = (i % 2) ? 1.0f : -1.0f;
+        float x = roadX(z) + side * rng.range(14, 20), h = rng.range(8, 26);
+        part(nullptr, "Building", "box", {x, ground(x, z) + h * 0.5f - 0.5f, z}, {facades[i % 4]},
+             {rng.range(8, 11), h, 11});
+    }
+    for (int i = 0; i < 16; ++i) {
+        float z = 110.0f + i * 16.0f, side = (i % 2) ? 1.0f : -1.0f, x = roadX(z) + side * 5.5f;
+        GameObject* lamp = World::get().createObject("Lamp");
+        lamp->transform().setPosition({x, ground(x, z), z});
+        auto* pole = part(lamp, "Pole", "cylinder", {0, 2.5f, 0}, {"metal_dark"});
+        pole->getComponent<MeshRenderer>()->radius = 0.09f;
+        pole->getComponent<MeshRenderer>()->height = 5;
+        pole->getComponent<MeshRenderer>()->segments = 6;
+        auto* bulb = part(lamp, "Bulb", "sphere", {0, 5.1f, 0}, {"lamp_glow"});
+        bulb->getComponent<MeshRenderer>()->radius = 0.25f;
+        auto& l = bulb->addComponent<Light>();
+        l.color = {1, 0.85f, 0.6f, 1};
+        l.range = 14;
+        l.intensity = night ? 1.4f : 0.0f;
+        bulb->setActive(true);
+    }
+    // Sheep crossing ahead.
+    for (int i = 0; i < 10; ++i) {
+        float z = -108.0f + rng.range(-3, 3), x = roadX(z) + rng.range(-4, 6);
+        GameObject* sheep = World::get().createObject("Sheep");
+        sheep->transform().setPosition({x, ground(x, z), z});
+        sheep->transform().setEulerAngles({0, rng.range(60, 120), 0});
+        part(sheep, "Body", "box", {0, 0.75f, 0}, {"wool"}, {0.8f, 0.7f, 1.2f});
+        part(sheep, "Head", "box", {0, 0.95f, 0.7f}, {"sheep_face"}, {0.35f, 0.4f, 0.45f});
+        for (float lx : {-0.25f, 0.25f}) {
+            for (float lz : {-0.4f, 0.4f})
+                part(sheep, "Leg", "box", {lx, 0.2f, lz}, {"sheep_face"}, {0.12f, 0.4f, 0.12f});
+        }
+    }
+    // The car, followed by the camera.
+    float cz = -128, cx = roadX(cz);
+    GameObject* car = World::get().createObject("Car");
+    car->transform().setPosition({cx, ground(cx, cz) + 0.12f, cz});
+    car->transform().setEulerAngles(
+        {0, std::atan(18 * 0.02f * std::cos(cz * 0.02f)) * kRad2Deg, 0});
+    part(car, "Body", "box", {0, 0.85f, 0}, {"paint_red"}, {1.9f, 0.7f, 4.1f});
+    part(car, "Cabin", "box", {0, 1.5f, -0.3f}, {"car_glass"}, {1.7f, 0.65f, 2.0f});
+    part(car, "Roof", "box", {0, 1.86f, -0.3f}, {"paint_red"}, {1.72f, 0.08f, 2.0f});
+    for (float wx : {-0.95f, 0.95f}) {
+        for (float wz : {-1.35f, 1.35f}) {
+            auto* wheel = part(car, "Wheel", "cylinder", {wx, 0.42f, wz}, {"tyre", "rim"});
+            wheel->getComponent<MeshRenderer>()->radius = 0.42f;
+            wheel->getComponent<MeshRenderer>()->height = 0.32f;
+            wheel->transform().setLocalEulerAngles({0, 0, 90});
+        }
+        auto* head = part(car, "Headlight", "box", {wx * 0.75f, 0.9f, 2.06f}, {"headlight"},
+                          {0.35f, 0.16f, 0.05f});
+        auto& hl = head->addComponent<Light>();
+        hl.type = Light::Type::Spot;
+        hl.range = 35;
+        hl.spotAngle = 50;
+        hl.intensity = night ? 1.6f : 0.0f;
+        hl.halo = night;
+        head->transform().setLocalEulerAngles({6, 0, 0});
+        part(car, "Taillight", "box", {wx * 0.75f, 0.95f, -2.06f}, {"taillight"},
+             {0.3f, 0.14f, 0.05f});
+    }
+    GameObject* cam = World::get().createObject("Camera", car);
+    cam->transform().setLocalPosition({0, 3.2f, -8.5f});
+    cam->transform().setLocalEulerAngles({12, 0, 0});
+    auto& c = cam->addComponent<Camera>();
+    c.farClipPlane = 600;
+
+    if (night) {
+        GameObject* rain = World::get().createObject("Rain", cam);
+        rain->transform().setLocalPosition({0, 12, 10});
+        rain->transform().setLocalEulerAngles({90, 0, 0});
+        auto& ps = rain->addComponent<ParticleSystem>();
+        ps.emissionRate = 900;
+        ps.startSpeed = 22;
+        ps.coneRadius = 14;
+        ps.spreadAngle = 3;
+        ps.lifetime = 0.9f;
+        ps.startSize = ps.endSize = 0.05f;
+        ps.startColor = ps.endColor = {0.7f, 0.75f, 0.85f, 0.35f};
+    }
+
+    GameObject* canvas = World::get().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    widget(canvas, "Pause", {0, 0}, {24, 24}, {84, 84}, "pause", {1, 1, 1, 0.9f});
+    widget(canvas, "Timer", {0.5f, 0}, {0, 20}, {200, 70}, "", {0, 0, 0, 0.45f});
+    auto& t =
+        World::get().createObject("Text", World::get().find("Canvas/Timer"))->addComponent<Text>();
+    t.text = "01:58";
+    t.fontSize = 44;
+    widget(canvas, "Reset", {1, 0}, {-24, 24}, {84, 84}, "restart", {1, 1, 1, 0.9f});
+    widget(canvas, "Left", {0, 1}, {30, -30}, {130, 130}, "arrow_left", {1, 1, 1, 0.75f});
+    widget(canvas, "Right", {0, 1}, {190, -30}, {130, 130}, "arrow_right", {1, 1, 1, 0.75f});
+    widget(canvas, "Brake", {1, 1}, {-200, -30}, {120, 140}, "brake", {1, 1, 1, 0.75f});
+    widget(canvas, "Gas", {1, 1}, {-40, -30}, {110, 170}, "pedal", {1, 1, 1, 0.75f});
+}
+
+void warm(int frames) {
+    for (int i = 0; i < frames; ++i) World::get().frame(1 / 60.f);
+}
+
+void report(benchmark::State& state) {
+    const RenderStats& s = gFrame->renderer.stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["objects_drawn"] = s.objectsDrawn;
+    state.counters["objects_culled"] = s.objectsCulled;
+}
+
+void RenderEmptyScene(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no GL window");
+    World::get().reset();
+    World::get().createObject("Camera")->addComponent<Camera>();
+    warm(3);
+    for (auto _ : state) World::get().frame(1 / 60.f);
+    report(state);
+}
+
+void RenderLevelScene(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no GL window");
+    buildLevel();
+    warm(3);
+    for (auto _ : state) World::get().frame(1 / 60.f);
+    report(state);
+}
+
+BENCHMARK(RenderEmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RenderLevelScene)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string shot;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
+            shot = argv[i] + 13;
+        } else if (std::strncmp(argv[i], "--look=", 7) == 0) {
+            gLook = argv[i] + 7;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    if (!shot.empty()) {
+        if (!openWindow()) return 1;
+        buildLevel();
+        warm(30);
+        mud::captureScreenshot(shot);
+        warm(1);
+        return gFrame->renderer.failedScreenshots() == 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("goal: under 16.7 ms and under 300 draw calls a frame at 1280x720\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

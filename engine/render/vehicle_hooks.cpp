@@ -1,0 +1,44 @@
+#include "engine/render/vehicle_hooks.h"
+
+#include <algorithm>
+
+#if MUD_RENDER_VEHICLE
+#include "engine/vehicle/camera_fade.h"
+#include "engine/vehicle/day_night_cycle.h"
+#endif
+
+namespace mud {
+
+#if MUD_RENDER_VEHICLE
+
+bool dayNightLight(DayLight& out) {
+    const DayNightCycle* cycle = DayNightCycle::current();
+    if (!cycle) return false;
+    out.travel = -cycle->sunDirection();
+    out.color = cycle->sunColor() * cycle->sunIntensity();
+    out.color.a = 1;
+    out.ambient = cycle->ambientColor();
+    // Dusk fades the night in over the last stretch of the sun's height.
+    out.night = std::clamp(1.0f - (cycle->sunElevation() + 0.05f) / 0.3f, 0.0f, 1.0f);
+    return true;
+}
+
+bool fadeOverlayColor(Color& out) {
+    const CameraFade* fade = CameraFade::current();
+    if (!fade || !fade->isActiveAndEnabled()) return false;
+    out = fade->overlayColor();
+    return out.a > 0;
+}
+
+#else
+
+bool dayNightLight(DayLight&) {
+    return false;
+}
+bool fadeOverlayColor(Color&) {
+    return false;
+}
+
+#endif
+
+}  // namespace mud

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/registry.h"
+
+namespace mud::game {
+
+// A forward sensor: every frame it sweeps a sphere along its forward axis and keeps the
+// player object the sweep meets first. Outputs only ever change to a newer detection.
+class PlayerDetect : public Component {
+public:
+    static void describe(Schema<PlayerDetect>& s);
+
+    float sphereRadius = 0;  // the width of the sensor
+    float maxDistance = 0;   // its range
+
+    Ref<GameObject> currentHitObject;
+    float currentHitDistance = 0;
+    Vec3 origin;
+    Vec3 direction;
+
+    void update() override;
+};
+
+}  // namespace mud::game

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/registry.h"
+
+namespace mud::game {
+
+// Carried by the loading screen for the designer's radial bar; it has no behaviour of its own.
+class RadialLoadingBar : public Component {
+public:
+    static void describe(Schema<RadialLoadingBar>& s);
+
+    Ref<GameObject> loadingBar;
+
+private:
+    float currentAmount = 0;
+    float speed = 0;
+};
+
+}  // namespace mud::game

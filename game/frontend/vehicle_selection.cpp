@@ -1,0 +1,58 @@
+#include "game/frontend/vehicle_selection.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "game/frontend/menu_steps.h"
+#include "game/state/game_constants.h"
+
+namespace mud::game {
+
+void VehicleSelection::describe(Schema<VehicleSelection>& s) {
+    s.field("btnSound", &VehicleSelection::btnSound);
+    s.field("largeCar", &VehicleSelection::largeCar);
+    s.field("smallCar", &VehicleSelection::smallCar);
+    s.field("carName", &VehicleSelection::carName);
+    s.method("nextCar", &VehicleSelection::nextCar);
+    s.method("prevCar", &VehicleSelection::prevCar);
+    s.method("toLevelSelection", &VehicleSelection::toLevelSelection);
+    s.method("toMainMenu", &VehicleSelection::toMainMenu);
+}
+
+void VehicleSelection::start() {
+    currentCar = GameConstants::activeCharacter;
+}
+
+// The display follows currentCar here, not in the paging operations. A value the chooser
+// does not know (a showroom vehicle 3 or 4) leaves the scene as it is.
+void VehicleSelection::update() {
+    Log::info("currentCar: " + std::to_string(currentCar));
+    if (currentCar != kLargeCar && currentCar != kSmallCar) return;
+    const bool large = currentCar == kLargeCar;
+    show(*this, largeCar, "largeCar", large);
+    show(*this, smallCar, "smallCar", !large);
+    setText(*this, carName, "carName", large ? kLargeCarName : kSmallCarName);
+}
+
+void VehicleSelection::nextCar() {
+    if (++currentCar > kSmallCar) currentCar = kLargeCar;
+}
+
+// Stops at the first car instead of wrapping.
+void VehicleSelection::prevCar() {
+    if (--currentCar == 0) currentCar = kLargeCar;
+}
+
+void VehicleSelection::toLevelSelection() {
+    GameConstants::activeCharacter = currentCar;
+    play(*this, btnSound, "btnSound");
+    SceneManager::load("LevelSelection");
+}
+
+void VehicleSelection::toMainMenu() {
+    play(*this, btnSound, "btnSound");
+    SceneManager::load("MainMenu");
+}
+
+}  // namespace mud::game

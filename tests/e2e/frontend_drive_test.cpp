@@ -1,0 +1,199 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/driver_session.h"
+
+// The real menu scenes played through `mudlark --headless --drive`, as a player would:
+// clicks on the shipped buttons, keys, ads made ready and finished, and the store on disk.
+namespace mud::test {
+namespace {
+
+class FrontendDrive : public ::testing::Test {
+protected:
+    // The exit interstitial owns the pointer until it closes by itself (content/ads.json).
+    static constexpr double kExitAdSeconds = 5.1;
+
+    void SetUp() override { start(); }
+
+    // The built-in content, from the main menu, with this test's own data directory.
+    void start() {
+        game = std::make_unique<MudlarkProcess>(
+            MudlarkProcess::Options{{"--headless", "--drive", "--data-dir", data.path()}});
+        frames(1);  // every start has run
+    }
+
+    json ok(const json& command) {
+        const std::string answer = game->exchange(command.dump());
+        json a = json::parse(answer, nullptr, false);
+        EXPECT_TRUE(!a.is_discarded() && a.value("ok", false))
+            << command.dump() << " -> " << answer << "\nstderr:\n"
+            << game->err();
+        return a.is_discarded() ? json::object() : a;
+    }
+    std::string refused(const json& command) {
+        json a = json::parse(game->exchange(command.dump()), nullptr, false);
+        EXPECT_EQ(a.value("ok", true), false) << command.dump();
+        return a.value("error", "");
+    }
+    json frames(long n) { return ok({{"cmd", "frames"}, {"n", n}}); }
+    void seconds(double s) { ok({{"cmd", "seconds"}, {"s", s}}); }
+    void click(const std::string& path) { ok({{"cmd", "click"}, {"path", path}}); }
+    // A button that changes the scene: the new one loads at the end of the next frame and
+    // starts in the frame after.
+    void go(const std::string& path) {
+        click(path);
+        frames(2);
+    }
+    void tapBack() {
+        ok({{"cmd", "press"}, {"key", "Escape"}, {"action", "tap"}});
+        frames(2);
+    }
+    std::string scene() { return ok({{"cmd", "scene"}})["scene"]; }
+    bool shown(const std::string& path) {
+        return ok({{"cmd", "object"}, {"path", path}}).value("activeSelf", false);
+    }
+    std::string text(const std::string& path) {
+        return ok({{"cmd", "get"}, {"path", path}, {"component", "Text"}, {"field", "text"}})
+            .value("value", "");
+    }
+    json disk() { return ok({{"cmd", "prefsDisk"}})["values"]; }
+    json memory() { return ok({{"cmd", "prefs"}})["values"]; }
+
+    // Requests of one kind made since the last call.
+    long adRequests(const std::string& op, int placement = -1) {
+        json a = ok({{"cmd", "ads"}, {"since", adsSeen_}});
+        adsSeen_ = a.value("next", adsSeen_);
+        long n = 0;
+        for (const json& r : a["requests"]) {
+            n += r["op"] == op && (placement < 0 || r["placement"] == placement);
+        }
+        return n;
+    }
+
+    ScratchDir data;
+    std::unique_ptr<MudlarkProcess> game;
+
+private:
+    size_t adsSeen_ = 0;
+};
+
+TEST_F(FrontendDrive, AFreshInstallAsksForConsentBeforeTheBackKeyWorks) {
+    EXPECT_EQ(scene(), "MainMenu");
+    EXPECT_TRUE(shown("Canvas/PrivacyPanel"));
+    EXPECT_EQ(memory()["unlockedLevels"]["value"], 1);
+    EXPECT_EQ(memory()["currency"]["value"], 500.0);
+    EXPECT_FALSE(disk().contains("currency")) << "written, not saved";
+
+    tapBack();
+    EXPECT_FALSE(shown("Canvas/ExitPanel"));
+    EXPECT_EQ(adRequests("showInterstitial"), 0);
+
+    click("Canvas/PrivacyPanel/Card/Decline");
+    EXPECT_FALSE(shown("Canvas/PrivacyPanel"));
+    seconds(1.6);
+    EXPECT_EQ(adRequests("showBanner", 0), 1);
+    EXPECT_FALSE(disk().contains("privacy"));
+    tapBack();
+    EXPECT_FALSE(shown("Canvas/ExitPanel")) << "declining does not free the Back key";
+
+    ok({{"cmd", "call"},
+        {"path", "Menu"},
+        {"component", "PrivacyPolicy"},
+        {"method", "togglePrivacyPanel"},
+        {"arg", false}});
+    tapBack();
+    EXPECT_TRUE(shown("Canvas/ExitPanel"));
+    EXPECT_EQ(adRequests("showInterstitial", 6), 1);
+    seconds(kExitAdSeconds);
+    click("Canvas/ExitPanel/Card/No");
+    EXPECT_FALSE(shown("Canvas/ExitPanel"));
+}
+
+TEST_F(FrontendDrive, AcceptedConsentIsAppliedAgainOnTheNextRun) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    EXPECT_EQ(disk()["privacy"]["value"], 1);
+    EXPECT_TRUE(ok({{"cmd", "quit"}}).value("saved", false));
+    game->finish();
+
+    start();
+    EXPECT_FALSE(shown("Canvas/PrivacyPanel"));
+    EXPECT_EQ(adRequests("initialize"), 1);
+    seconds(1.6);
+    EXPECT_EQ(adRequests("showBanner", 0), 1);
+
+    tapBack();
+    seconds(kExitAdSeconds);
+    click("Canvas/ExitPanel/Card/Yes");
+    json last = frames(1);
+    EXPECT_TRUE(last.value("quit", false));
+    EXPECT_TRUE(last.value("saved", false));
+    EXPECT_EQ(game->finish().exitCode, 0);
+}
+
+TEST_F(FrontendDrive, PlayLeadsToLevelSelectionWithOnlyTheReachedLevelsOpen) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    go("Canvas/Play");
+    EXPECT_EQ(scene(), "LevelSelection");
+    EXPECT_EQ(adRequests("showInterstitial", 1), 1);
+    EXPECT_EQ(ok({{"cmd", "find"}, {"tag", "Music"}})["paths"], json::array({"Music"}));
+
+    EXPECT_FALSE(shown("Canvas/Level1/Lock"));
+    EXPECT_TRUE(shown("Canvas/Level2/Lock"));
+    EXPECT_NE(refused({{"cmd", "click"}, {"path", "Canvas/Level2"}}).find("not interactable"),
+              std::string::npos);
+    EXPECT_FALSE(shown("Canvas/Play"));
+    click("Canvas/Level1");
+    EXPECT_TRUE(shown("Canvas/Play"));
+}
+
+TEST_F(FrontendDrive, TheShowroomSellsAVehicleAndPaysForAVideo) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    ok({{"cmd", "setPref"}, {"key", "currency"}, {"float", 1500.0}});
+    go("Canvas/Showroom");
+    EXPECT_EQ(scene(), "CharacterSelection");
+    EXPECT_EQ(text("Canvas/Wallet/Count"), "1500");
+
+    click("Canvas/Next");
+    EXPECT_TRUE(shown("Cars/Vehicle2"));
+    EXPECT_TRUE(shown("Canvas/Hint2"));
+    click("Canvas/Unlock");
+    EXPECT_TRUE(shown("Canvas/Congratulations"));
+    EXPECT_EQ(disk()["car2"]["value"], 1);
+    EXPECT_EQ(disk()["currency"]["value"], 0.0);
+    EXPECT_EQ(text("Canvas/Wallet/Count"), "0");
+    click("Canvas/Congratulations/Card/Great");
+    EXPECT_TRUE(shown("Canvas/Select"));
+
+    ok({{"cmd", "adReady"}, {"placement", 7}, {"ready", true}});
+    click("Canvas/FreeCoins");
+    EXPECT_EQ(text("Canvas/StoreDialog/Card/Message"),
+              "Are you sure you want to watch Video AD to get 200 Coins !!");
+    click("Canvas/StoreDialog/Card/Watch");
+    ok({{"cmd", "adFinish"}, {"completed", true}});
+    frames(2);
+    EXPECT_EQ(disk()["currency"]["value"], 200.0);
+    EXPECT_EQ(text("Canvas/Wallet/Count"), "200");
+    EXPECT_FALSE(shown("Canvas/StoreDialog"));
+
+    // The bought vehicle goes with the player; the quick pick shows what that choice is.
+    go("Canvas/Select/ChooseLevel");
+    EXPECT_EQ(scene(), "LevelSelection");
+    go("Canvas/QuickPick");
+    EXPECT_EQ(scene(), "VehicleSelection");
+    EXPECT_EQ(text("Canvas/CarName"), "HunchBack Coupe");
+}
+
+TEST_F(FrontendDrive, TheModeSelectionLeadsToTheCareer) {
+    ok({{"cmd", "load"}, {"scene", "ModeSelection"}});
+    go("Canvas/Career");
+    EXPECT_EQ(scene(), "LevelSelection");
+}
+
+TEST(FrontendContent, TheShippedScenesPassTheSceneCheck) {
+    const MudlarkProcess::Result r = MudlarkProcess::run({{"--check-scenes"}});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+}  // namespace
+}  // namespace mud::test

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/material_library.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/widgets.h"
+#include "engine/vehicle/camera_fade.h"
+#include "engine/vehicle/day_night_cycle.h"
+#include "render_window.h"
+
+namespace mud::test {
+namespace {
+
+class RenderFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RenderWindow::get().ok()) GTEST_SKIP() << "no GL window here";
+        RenderWindow::get().attach();
+    }
+    void TearDown() override {
+        if (RenderWindow::get().ok()) RenderWindow::get().detach();
+    }
+    RenderWindow& w() { return RenderWindow::get(); }
+
+    // A camera at the origin looking along +z, clearing to black: a blank page for one effect.
+    Camera& camera(Color clear = {0, 0, 0, 1}) {
+        GameObject* o = World::get().createObject("Camera");
+        auto& c = o->addComponent<Camera>();
+        c.clearFlags = Camera::Clear::SolidColor;
+        c.backgroundColor = clear;
+        return c;
+    }
+    MeshRenderer& object(const char* name, const char* mesh, Vec3 at,
+                         std::vector<std::string> mats = {}) {
+        GameObject* o = World::get().createObject(name);
+        o->transform().setPosition(at);
+        auto& r = o->addComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.materials = std::move(mats);
+        return r;
+    }
+    Color centre() { return w().shot().at(640, 360); }
+};
+
+TEST_F(RenderFrame, FixtureSceneShowsSkyBoxGroundAndButtonLabel) {
+    ASSERT_EQ(w().load("RenderBasics"), "");
+    w().frames(3);
+    ScreenshotImage img = w().shot();
+    ASSERT_EQ(img.width, 1280);
+    ASSERT_EQ(img.height, 720);
+
+    std::set<int> colours;
+    for (int y = 0; y < img.height; y += 37) {
+        for (int x = 0; x < img.width; x += 41) {
+            Color c = img.at(x, y);
+            colours.insert(int(c.r * 15) * 256 + int(c.g * 15) * 16 + int(c.b * 15));
+        }
+    }
+    EXPECT_GT(colours.size(), 8u) << "the frame is nearly one colour";
+
+    Color sky = img.at(640, 20);
+    EXPECT_GT(sky.b, sky.r + 0.1f) << "top centre should be sky blue";
+
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    Vec3 box = cam->worldToScreenPoint({0, 1, 0});
+    Color boxColour = img.at(int(box.x), int(box.y));
+    EXPECT_GT(boxColour.r, boxColour.g + 0.2f) << "the box should show red at its centre";
+
+    Color ground = img.at(100, 700);
+    EXPECT_GT(ground.g, ground.b + 0.1f) << "bottom left should be grass";
+
+    GameObject* play = World::get().find("Canvas/Play");
+    ASSERT_NE(play, nullptr);
+    Rect r = screenRectOf(*play);
+    int labelPixels = 0;
+    for (int y = int(r.y); y < int(r.y + r.h); ++y) {
+        for (int x = int(r.x); x < int(r.x + r.w); ++x) {
+            if (near(img.at(x, y), {1, 0.85f, 0.1f}, 0.15f)) ++labelPixels;
+        }
+    }
+    EXPECT_GT(labelPixels, 150) << "the button's label should be drawn in its colour";
+    EXPECT_GT(w().renderer().stats().drawCalls, 0);
+}
+
+TEST_F(RenderFrame, OnlyTheMainCameraDrawsAndItsClearColourFillsAnEmptyView) {
+    Camera& low = camera({1, 0, 0, 1});
+    Camera& high = camera({0, 0, 1, 1});
+    high.depth = 2;
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 0, 1}, 0.02f));
+    high.gameObject().setActive(false);
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {1, 0, 0}, 0.02f));
+    low.setEnabled(false);
+    w().frames(1);
+    Color none = centre();
+    EXPECT_LT(none.r + none.g + none.b, 0.4f) << "no camera: a dark frame";
+}
+
+TEST_F(RenderFrame, PointAndSpotLightsLightOnlyWhileTheirObjectIsActive) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    RenderSettings::setAmbientLight({0, 0, 0, 1});
+    RenderSettings::setSunColor({0, 0, 0, 1});
+    camera().transform().setPosition({0, 0, -5});
+    MeshRenderer& wall = object("Wall", "box", {0, 0, 5}, {"white"});
+    wall.size = {20, 20, 1};
+    struct Case {
+        Light::Type type;
+        Vec3 at;
+        Vec3 euler;
+    };
+    const Case cases[] = {{Light::Type::Point, {0, 0, 3}, {0, 0, 0}},
+                          {Light::Type::Spot, {0, 0, -2}, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        GameObject* lamp = World::get().createObject("Lamp");
+        lamp->transform().setPosition(c.at);
+        lamp->transform().setEulerAngles(c.euler);
+        auto& l = lamp->addComponent<Light>();
+        l.type = c.type;
+        l.color = {1, 0.5f, 0.2f, 1};
+        l.range = 12;
+        l.halo = false;
+        w().frames(1);
+        Color lit = centre();
+        EXPECT_GT(lit.r, 0.3f);
+        EXPECT_GT(lit.r, lit.b * 2) << "the lamp's colour";
+        lamp->setActive(false);
+        w().frames(1);
+        EXPECT_LT(centre().r, 0.05f) << "off with its object";
+        destroy(lamp);
+    }
+}
+
+TEST_F(RenderFrame, UnknownMeshesAndMaterialsDrawTheDefaultWithOneLogLine) {
+    camera().transform().setPosition({0, 0, -5});
+    object("Thing", "blob", {0, 0, 0}, {"chrome"});
+    w().frames(4);
+    Color c = centre();
+    EXPECT_GT(c.r, 0.2f) << "a default grey box is drawn";
+    EXPECT_NEAR(c.r, c.b, 0.05f);
+    EXPECT_EQ(Log::countContaining("unknown mesh 'blob' on Thing; drawing a box"), 1u);
+    EXPECT_EQ(Log::countContaining("unknown material 'chrome'"), 1u);
+}
+
+TEST_F(RenderFrame, SameMeshAndMaterialDrawAsOneInstancedCallAndHiddenOnesAreCulled) {
+    camera();
+    for (int i = 0; i < 100; ++i) {
+        object("Crate", "box", {float(i % 10) - 5, float(i / 10) - 5, 20}).size = {0.5f, 0.5f,
+                                                                                   0.5f};
+    }
+    for (int i = 0; i < 30; ++i) object("Behind", "sphere", {0, 0, -10.0f - i});
+    w().frames(1);
+    const RenderStats& s = w().renderer().stats();
+    EXPECT_EQ(s.objectsDrawn, 100);
+    EXPECT_EQ(s.objectsCulled, 30);
+    EXPECT_EQ(s.drawCalls, 1);
+    EXPECT_EQ(s.triangles, 100 * 12);
+}
+
+TEST_F(RenderFrame, ALineShowsWhileItsRendererIsEnabled) {
+    camera();
+    GameObject* o = World::get().createObject("Shot");
+    auto& line = o->addComponent<LineRenderer>();
+    line.points = {{-2, 0, 5}, {2, 0, 5}};
+    line.width = 0.3f;
+    line.color = {0, 1, 0, 1};
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 1, 0}, 0.05f));
+    line.setEnabled(false);
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 0, 0}, 0.05f));
+}
+
+TEST_F(RenderFrame, ParticlesFaceTheCameraAndFireAddsLightWhereSmokeCovers) {
+    camera({0, 0, 1, 1});
+    struct Case {
+        Color colour;
+        Color expect;
+    };
+    const Case cases[] = {{{1, 0.5f, 0.1f, 1}, {1, 0.5f, 1}},
+                          {{0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour.b);
+        GameObject* o = World::get().createObject("Puff");
+        o->transform().setPosition({0, 0, 5});
+        o->transform().setEulerAngles({0, 90, 0});  // edge-on would hide a flat quad
+        auto& ps = o->addComponent<ParticleSystem>();
+        ps.emissionRate = 0;
+        ps.startSpeed = 0;
+        ps.startSize = 3;
+        ps.lifetime = 100;
+        ps.startColor = ps.endColor = c.colour;
+        ps.clear();
+        ps.emit(1);
+        w().frames(1);
+        EXPECT_TRUE(near(centre(), c.expect, 0.08f));
+        destroy(o);
+        w().frames(1);
+    }
+}
+
+TEST_F(RenderFrame, TheDayNightCycleLightsTheSceneAndTheFadeCoversEverything) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    Camera& cam = camera();
+    cam.transform().setPosition({0, 10, 0});
+    cam.transform().setEulerAngles({90, 0, 0});  // looking straight down
+    object("Floor", "plane", {0, 0, 0}, {"white"}).size = {50, 1, 50};
+    auto& cycle = World::get().createObject("Sky")->addComponent<DayNightCycle>();
+    cycle.currentTime = 0.5f;
+    w().frames(1);
+    float noon = centre().g;
+    cycle.currentTime = 0.0f;
+    w().frames(1);
+    float midnight = centre().g;
+    EXPECT_GT(noon, 0.7f);
+    EXPECT_LT(midnight, noon * 0.4f);
+
+    GameObject* canvas = World::get().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* panel = World::get().createObject("Panel", canvas);
+    panel->addComponent<Image>().color = {1, 1, 1, 1};  // the whole screen
+    CameraFade::fadeTo(1, 0);
+    w().frames(1);
+    EXPECT_TRUE(near(centre(), {0, 0, 0}, 0.02f)) << "the fade covers the UI too";
+}
+
+}  // namespace
+}  // namespace mud::test

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/combat/user_health.h"
+#include "game/state/game_constants.h"
+#include "support/probe.h"
+
+namespace mud::test {
+namespace {
+
+using game::GameConstants;
+using game::UserHealth;
+
+class HealthIcons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetEngine();
+        GameConstants::hitCount = 0;
+        GameObject* bar = World::get().createObject("HealthBar");
+        health = &bar->addComponent<UserHealth>();
+        Ref<GameObject> UserHealth::*slots[] = {&UserHealth::health1, &UserHealth::health2,
+                                                &UserHealth::health3, &UserHealth::health4,
+                                                &UserHealth::health5};
+        for (int i = 0; i < 5; ++i) {
+            icons[i] = World::get().createObject("Icon" + std::to_string(i + 1), bar);
+            health->*slots[i] = icons[i];
+        }
+    }
+    void TearDown() override {
+        GameConstants::hitCount = 0;
+        World::get().reset();
+    }
+    // "11011": icons 1 to 5, 1 for shown.
+    std::string shown() const {
+        std::string s;
+        for (GameObject* i : icons) s += i->activeSelf() ? '1' : '0';
+        return s;
+    }
+    void hitAt(int count) {
+        GameConstants::hitCount = count;
+        health->changeHealth();
+    }
+    UserHealth* health = nullptr;
+    std::array<GameObject*, 5> icons{};
+};
+
+TEST_F(HealthIcons, EachHitCountHidesItsOwnIconFromTheFifthDown) {
+    const std::string after[] = {"11110", "11100", "11000", "10000", "00000"};
+    for (int count = 1; count <= 5; ++count) {
+        hitAt(count);
+        EXPECT_EQ(shown(), after[count - 1]) << "hit count " << count;
+    }
+}
+
+TEST_F(HealthIcons, CountsOutsideOneToFiveAndRepeatsChangeNothingMore) {
+    struct Case {
+        std::vector<int> counts;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{3, 3}, "11011"}, {{0}, "11111"}, {{-1}, "11111"}, {{6}, "11111"}, {{2, 0, 7, 2}, "11101"},
+    };
+    for (const Case& c : cases) {
+        for (GameObject* i : icons) i->setActive(true);
+        for (int n : c.counts) hitAt(n);
+        EXPECT_EQ(shown(), c.shown) << "after " << testing::PrintToString(c.counts);
+    }
+}
+
+TEST_F(HealthIcons, AMissingIconIsReportedAndTheOthersStay) {
+    health->health4 = nullptr;
+    hitAt(2);
+    EXPECT_TRUE(Log::contains("UserHealth.health4 is not set"));
+    EXPECT_EQ(shown(), "11111");
+    hitAt(1);
+    EXPECT_EQ(shown(), "11110");
+}
+
+}  // namespace
+}  // namespace mud::test

@@ -1,0 +1,57 @@
+#include <sstream>
+
+#include "frontend_fixture.h"
+#include "game/frontend/level_selection.h"
+
+// The shipped menu scenes, checked the way the scene validator and a player would meet them.
+namespace mud::game::test {
+namespace {
+
+constexpr const char* kMenuScenes[] = {"MainMenu", "CharacterSelection", "LevelSelection",
+                                       "VehicleSelection", "ModeSelection"};
+
+class MenuContentTest : public FrontendTest {
+protected:
+    void SetUp() override {
+        FrontendTest::SetUp();
+        SceneManager::setContentDir(MUD_CONTENT_DIR);
+    }
+};
+
+TEST_F(MenuContentTest, EveryShippedSceneAndPrefabPassesTheCheck) {
+    std::ostringstream faults;
+    for (const std::string& f : SceneManager::checkContent()) faults << f << "\n";
+    EXPECT_EQ(faults.str(), "");
+}
+
+TEST_F(MenuContentTest, MenuScenesRunWithoutErrors) {
+    for (const char* scene : kMenuScenes) {
+        SCOPED_TRACE(scene);
+        const size_t logFrom = Log::count();
+        open(scene);
+        frames(3);
+        for (size_t i = logFrom; i < Log::lines().size(); ++i) {
+            const Log::Line& line = Log::lines()[i];
+            if (line.level == Log::Level::Error) ADD_FAILURE() << line.text;
+        }
+    }
+}
+
+TEST_F(MenuContentTest, EachLevelButtonSelectsItsLevelAndHoldsItsOwnLock) {
+    open("LevelSelection");
+    const auto& locks = get<LevelSelection>("Levels").locks;
+    ASSERT_EQ(locks.size(), 10u);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        GameObject* button = locks[n - 1] ? locks[n - 1]->parent() : nullptr;
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->name(), "Level" + std::to_string(n));
+        const auto& onClick = button->getComponent<Button>()->onClick;
+        ASSERT_EQ(onClick.size(), 1u);
+        EXPECT_EQ(onClick[0].method, "selectLevel");
+        EXPECT_EQ(onClick[0].arg, Arg{n});
+    }
+}
+
+}  // namespace
+}  // namespace mud::game::test
