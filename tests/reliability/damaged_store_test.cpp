@@ -268,6 +268,43 @@ TEST_P(DamagedStore, TheGameStartsSaysSoOnceAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedStore, testing::ValuesIn(kStoreCases),
                          [](const testing::TestParamInfo<StoreCase>& p) { return p.param.name; });
 
+// A balance that is not a finite number counts as 0 coins, so finishing a level pays into a
+// real balance again instead of into the stored NaN, where every reward would vanish.
+class DamagedBalance : public testing::TestWithParam<float> {};
+
+TEST_P(DamagedBalance, EarnsFromZeroAgain) {
+    if (!isShipped("GamePlay")) GTEST_SKIP() << "the game has no gameplay scene yet";
+    ScratchDir data;
+    writeStore(data.path(), [] {
+        progress();
+        Prefs::setFloat("currency", GetParam());
+    });
+    DrivenGame game(data.path());
+    game.play("GamePlay", kFramesPerScene);
+    const json managers = game.ok({{"cmd", "find"}, {"component", "GamePlayManager"}})["paths"];
+    ASSERT_FALSE(managers.empty());
+    game.ok({{"cmd", "call"},
+             {"path", managers[0]},
+             {"component", "GamePlayManager"},
+             {"method", "LevelComplete"}});
+    const json coins = game.disk()["currency"]["value"];
+    ASSERT_TRUE(coins.is_number()) << coins.dump();
+    EXPECT_GE(coins.get<double>(), 400.0) << "the reward, saved at once";
+    EXPECT_LE(coins.get<double>(), 400.0 + 330.0);
+    EXPECT_EQ(storeProblems(game.log()).size(), 1u);
+    EXPECT_TRUE(game.ok({{"cmd", "quit"}}).value("saved", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DamagedBalance,
+                         testing::Values(std::numeric_limits<float>::quiet_NaN(),
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity()),
+                         [](const testing::TestParamInfo<float>& p) {
+                             return std::isnan(p.param) ? std::string("NotANumber")
+                                    : p.param > 0       ? std::string("Infinity")
+                                                        : std::string("MinusInfinity");
+                         });
+
 // Saves that cannot reach the disk: the game says so once, plays on with what is in memory,
 // and the progress saved before is still there for the next run.
 struct FailingDisk {
