@@ -1298,4 +1298,8 @@ void PhysicsWorld::detach(RaycastVehicle::Impl& v) {
     std::erase(impl_->vehicles, &v);
 }
 
+const std::vector<RaycastVehicle::Impl*>& PhysicsWorld::vehicles() const {
+    return impl_->vehicles;
+}
+
 }  // namespace mud
