@@ -59,16 +59,25 @@ public:
     }
     const char* name() const { return autopilot_ ? "autopilot" : "throttle to the finish"; }
 
-    void steer() const {
+    // Called before each frame, outside the timing.
+    void steer() {
         if (autopilot_) return;
-        const Vec3 at = car_->transform().position();
-        GameObject* target = nullptr;
-        float best = 0;
-        for (const char* tag : {"Animal", "Finish"}) {
-            for (GameObject* o : World::get().findAllWithTag(tag)) {
-                const float d = (o->transform().position() - at).sqrLength();
-                if (!target || d < best) target = o, best = d;
+        // Checkpoints and the finish come and go as the level goes on; a look every half
+        // second is plenty.
+        if (frames_++ % 30 == 0) {
+            targets_.clear();
+            for (const char* tag : {"Animal", "Finish"}) {
+                for (GameObject* o : World::get().findAllWithTag(tag)) targets_.emplace_back(o);
             }
+        }
+        const Vec3 at = car_->transform().position();
+        const GameObject* target = nullptr;
+        float best = 0;
+        for (const Ref<GameObject>& t : targets_) {
+            const GameObject* o = t.get();
+            if (!o || !o->activeInHierarchy()) continue;
+            const float d = (o->transform().position() - at).sqrLength();
+            if (!target || d < best) target = o, best = d;
         }
         if (!target) return;
         const Vec3 to = target->transform().position() - at;
@@ -80,6 +89,8 @@ public:
 private:
     GameObject* car_;
     bool autopilot_ = false;
+    long frames_ = 0;
+    std::vector<Ref<GameObject>> targets_;
 };
 
 bool levelOver() {
