@@ -91,7 +91,9 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return {safe(l.x, s.x), safe(l.y, s.y), safe(l.z, s.z)};
 }
 
-Mat4 Transform::localToWorld() const { return Mat4::trs(position(), rotation(), lossyScale()); }
+Mat4 Transform::localToWorld() const {
+    return Mat4::trs(position(), rotation(), lossyScale());
+}
 
 // ---- GameObject ----
 
@@ -124,7 +126,9 @@ void GameObject::bumpVersions() {
     for (auto& c : children_) c->bumpVersions();
 }
 
-void GameObject::follow() { ++followers_; }
+void GameObject::follow() {
+    ++followers_;
+}
 
 void GameObject::unfollow() {
     if (followers_ > 0) --followers_;

@@ -172,7 +172,8 @@ struct PhysicsWorld::Impl {
     long steps = 0;
     bool structureDirty = false;
     bool jointsPending = false;
-    bool used = false;  // stepped since made
+    bool used = false;          // stepped since made
+    unsigned shapesSeen = ~0u;  // shapeWrites() when shapes were last compared
 
     Impl() { makeWorld(); }
 
@@ -703,11 +704,14 @@ struct PhysicsWorld::Impl {
 
     // Picks up what code changed since the last step: shapes, moves, bodies' fields.
     void prepare() {
-        for (Collider* c : colliders) {
-            Collider::State& s = *c->state();
-            if (!s.stale && shapeChanged(*c)) {
-                s.stale = true;
-                structureDirty = true;
+        if (shapesSeen != shapeWrites()) {
+            shapesSeen = shapeWrites();
+            for (Collider* c : colliders) {
+                Collider::State& s = *c->state();
+                if (!s.stale && shapeChanged(*c)) {
+                    s.stale = true;
+                    structureDirty = true;
+                }
             }
         }
         followMoves();
