@@ -38,6 +38,7 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWarmUp = 60;  // frames after the briefing closes
 constexpr int kRounds = 7;
 constexpr int kRoundFrames = 120;  // two seconds of driving
+constexpr int kMaxRestarts = 20;
 constexpr double kRatioGoal = 1.3;
 constexpr double kMeanGoalMs = 1.0;
 
@@ -58,6 +59,7 @@ public:
         Input::setVirtualAxis("Horizontal", 0);
     }
     const char* name() const { return autopilot_ ? "autopilot" : "throttle to the finish"; }
+    GameObject& car() const { return *car_; }
 
     // Called before each frame, outside the timing.
     void steer() {
@@ -93,8 +95,9 @@ private:
     std::vector<Ref<GameObject>> targets_;
 };
 
+// Completion and failure both stop the clock.
 bool levelOver() {
-    return GC::isLevelComplete || GC::isLevelFail;
+    return GC::isLevelComplete || GC::isLevelFail || Time::timeScale() == 0;
 }
 
 struct LevelResult {
@@ -102,14 +105,15 @@ struct LevelResult {
     std::vector<double> roundRatios;
     std::vector<double> bare;  // the copy's steps, per frame of ours
     long steps = 0;
+    int restarts = 0;
     double oursTravel = 0, bareTravel = 0;
     BulletWorldCopy::Counts counts;
     std::string driver;
     std::string problem;
 };
 
-LevelResult measureLevel(const std::string& scene, int level) {
-    LevelResult out;
+// Loads the level as the level selection leaves it, closes the briefing and drives a little.
+std::unique_ptr<Driver> startLevel(const std::string& scene, int level, std::string& problem) {
     GC::activeLevel = level;
     GC::activeCharacter = 1;
     GC::ActiveCar1 = true;
@@ -117,24 +121,32 @@ LevelResult measureLevel(const std::string& scene, int level) {
     GC::isLevelComplete = GC::isLevelFail = false;
     Time::setTimeScale(1);
     if (std::string error = SceneManager::loadNow(scene); !error.empty()) {
-        out.problem = error;
-        return out;
+        problem = error;
+        return nullptr;
     }
     World& world = World::get();
     world.frame(kDt);  // starts: the level is set up and the briefing opens
     auto* gpm = world.findObjectOfType<game::GamePlayManager>();
     GameObject* car = gpm ? gpm->player.get() : nullptr;
     if (!car) {
-        out.problem = "no player vehicle";
-        return out;
+        problem = "no player vehicle";
+        return nullptr;
     }
     if (auto* dialog = world.findObjectOfType<game::DialogScript>()) dialog->hideObjBox();
-    Driver driver(car);
-    out.driver = driver.name();
+    auto driver = std::make_unique<Driver>(car);
     for (int i = 0; i < kWarmUp && !levelOver(); ++i) {
-        driver.steer();
+        driver->steer();
         world.frame(kDt);
     }
+    return driver;
+}
+
+LevelResult measureLevel(const std::string& scene, int level) {
+    LevelResult out;
+    std::unique_ptr<Driver> driver = startLevel(scene, level, out.problem);
+    if (!driver) return out;
+    out.driver = driver->name();
+    World& world = World::get();
 
     struct Recorded {
         long steps;
@@ -142,14 +154,23 @@ LevelResult measureLevel(const std::string& scene, int level) {
     };
     std::vector<Recorded> recorded;
     recorded.reserve(kRoundFrames);
-    for (int r = 0; r < kRounds && !levelOver(); ++r) {
+    for (int r = 0; r < kRounds; ++r) {
+        // A drive that ends early (the fallback driver leaves the road) starts over.
+        if (levelOver()) {
+            driver.reset();
+            if (++out.restarts > kMaxRestarts ||
+                !(driver = startLevel(scene, level, out.problem))) {
+                break;
+            }
+        }
+        GameObject* car = &driver->car();
         BulletWorldCopy bare;
         out.counts = bare.counts();
         const Vec3 oursFrom = car->transform().position(), bareFrom = bare.firstVehiclePosition();
         recorded.clear();
         std::vector<double> ours, theirs;
         for (int i = 0; i < kRoundFrames && !levelOver(); ++i) {
-            driver.steer();
+            driver->steer();
             BulletWorldCopy::Controls controls = BulletWorldCopy::currentControls();
             const long before = Physics::stepCount();
             const auto t0 = Clock::now();
@@ -171,7 +192,9 @@ LevelResult measureLevel(const std::string& scene, int level) {
         out.bare.insert(out.bare.end(), theirs.begin(), theirs.end());
         if (mean(theirs) > 0) out.roundRatios.push_back(mean(ours) / mean(theirs));
     }
-    if (out.ours.empty()) out.problem = "the level ended before it could be measured";
+    if (out.ours.empty() && out.problem.empty()) {
+        out.problem = "the level ended before it could be measured";
+    }
     return out;
 }
 
@@ -218,12 +241,13 @@ int main(int argc, char** argv) {
                "Bullet alone, same world: mean " + ms(bareMean), ratio(ratioMedian), goal,
                verdict(ratioMedian <= kRatioGoal && oursMean < kMeanGoalMs)});
         std::fprintf(stderr,
-                     "level %d: %zu frames, %ld steps, driven by %s; %d static objects, %d bodies, "
+                     "level %d: %zu frames, %ld steps, %d restarts, driven by %s; %d static "
+                     "objects, %d bodies, "
                      "%d joints, %d vehicles copied (%d skipped); vehicle travelled %.1f m, its "
                      "copy %.1f m\n",
-                     level, r.ours.size(), r.steps, r.driver.c_str(), r.counts.staticObjects,
-                     r.counts.bodies, r.counts.joints, r.counts.vehicles, r.counts.skipped,
-                     r.oursTravel, r.bareTravel);
+                     level, r.ours.size(), r.steps, r.restarts, r.driver.c_str(),
+                     r.counts.staticObjects, r.counts.bodies, r.counts.joints, r.counts.vehicles,
+                     r.counts.skipped, r.oursTravel, r.bareTravel);
     }
     World::get().reset();
     return 0;
