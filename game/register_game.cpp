@@ -13,6 +13,7 @@ void registerAdsTypes();
 void registerCombatTypes();
 void registerDiagnosticsTypes();
 void registerAutopilotTypes();
+void registerAutoplay();
 
 void registerGameTypes() {
     static bool done = false;
@@ -28,6 +29,7 @@ void registerGameTypes() {
     registerCombatTypes();
     registerDiagnosticsTypes();
     registerAutopilotTypes();
+    registerAutoplay();
 }
 
 }  // namespace mud::game
