@@ -183,19 +183,40 @@ TEST_F(AutoplayRun, AllTenLevelsFromAFreshInstallOpenEveryLevel) {
         EXPECT_EQ(cells[0], "complete") << "level " << level << "\n" << r.out;
         coins += std::stod(cells[2]);
     }
-    // Each kind of level shows what makes it: two fires and the second objective, the parking
-    // mark at the end of the town run, and the mountain's guides with its late finish line.
-    expectInOrder(
-        events(r.out),
-        {"checkpoint 1: sheep released", "level 1 complete", "hazard released: pigeons",
-         "level 2 complete", "rating prompt: later", "fire 1 out",
-         "message \"Now extinguish the city shop\"", "fire 2 out", "level 5 complete",
-         "checkpoint 3: sheep released", "level 7 complete", "end of course", "level 9 complete",
-         "checkpoint 4: guide 4 and the finish line released", "level 10 complete", "unlocked 11"},
-        r.out);
+    // Three levels pay for the Pickup, which drives from level 4 on. Each kind of level shows
+    // what makes it: two fires and the second objective, the parking mark at the end of the
+    // town run, and the mountain's guides with its late finish line.
+    expectInOrder(events(r.out),
+                  {"checkpoint 1: sheep released",
+                   "level 1 complete",
+                   "hazard released: pigeons",
+                   "level 2 complete",
+                   "level 3 complete",
+                   "rating prompt: later",
+                   "bought the Pickup for 1500 coins",
+                   "vehicle Pickup chosen",
+                   "level 4 picked",
+                   "autopilot drives Car2",
+                   "fire 1 out",
+                   "message \"Now extinguish the city shop\"",
+                   "fire 2 out",
+                   "level 5 complete",
+                   "checkpoint 3: sheep released",
+                   "level 7 complete",
+                   "end of course",
+                   "level 9 complete",
+                   "checkpoint 4: guide 4 and the finish line released",
+                   "level 10 complete",
+                   "unlocked 11"},
+                  r.out);
 
+    const std::regex bought(R"(bought the \w+ for ([0-9]+) coins)");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), bought), end; it != end; ++it) {
+        coins -= std::stod((*it)[1]);
+    }
     const json saved = disk();
     EXPECT_EQ(saved["unlockedLevels"]["value"], 11) << saved.dump();
+    EXPECT_EQ(saved["car2"]["value"], 1) << saved.dump();
     EXPECT_NEAR(saved["currency"]["value"].get<double>(), 500.0 + coins, 5.0);
 }
 
