@@ -5,6 +5,9 @@
 // also writes the level scene's picture.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -288,6 +291,21 @@ void warm(int frames) {
     for (int i = 0; i < frames; ++i) World::get().frame(1 / 60.f);
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Frames with the CPU time of every thread (llvmpipe rasterises on many): on a busy machine
+// the wall time stretches, the work per frame does not.
+void run(benchmark::State& state) {
+    double cpu0 = processCpuMs();
+    for (auto _ : state) World::get().frame(1 / 60.f);
+    state.counters["all_threads_cpu_ms"] =
+        (processCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+
 void report(benchmark::State& state) {
     const RenderStats& s = gFrame->renderer.stats();
     state.counters["draw_calls"] = s.drawCalls;
@@ -301,7 +319,7 @@ void RenderEmptyScene(benchmark::State& state) {
     World::get().reset();
     World::get().createObject("Camera")->addComponent<Camera>();
     warm(3);
-    for (auto _ : state) World::get().frame(1 / 60.f);
+    run(state);
     report(state);
 }
 
@@ -309,7 +327,7 @@ void RenderLevelScene(benchmark::State& state) {
     if (!openWindow()) return state.SkipWithError("no GL window");
     buildLevel();
     warm(3);
-    for (auto _ : state) World::get().frame(1 / 60.f);
+    run(state);
     report(state);
 }
 

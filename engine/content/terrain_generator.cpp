@@ -14,7 +14,6 @@ namespace mud {
 namespace {
 
 constexpr float kFarAway = 1e9f;
-constexpr float kRoadFlatMargin = 1.0f;  // levelled ground beyond each edge of a road
 constexpr float kRibbonStep = 2.0f;
 
 float hash2(int x, int z, int seed) {
@@ -184,7 +183,9 @@ void TerrainGenerator::layPath(TerrainPath& path) {
 
     // Nearest centre point of every sample within reach.
     const float half = path.width * 0.5f;
-    const float inner = half + (river ? 0.0f : kRoadFlatMargin);
+    // A road is level a cell and a half beyond each edge, so that no triangle of the ground
+    // under it is tilted by a sample of the slope outside.
+    const float inner = half + (river ? 0.0f : 1.5f * std::max(dx_, dz_));
     const float reach = inner + path.shoulder;
     struct Touch {
         size_t index;

@@ -28,6 +28,7 @@ constexpr float kScanInterval = 0.1f;
 constexpr float kFireNoticeRange = 70.0f;
 constexpr float kFireNoticeAngle = 55.0f;  // degrees either side of straight ahead
 constexpr float kSprayRange = 20.0f;
+constexpr float kSprayAngle = 12.0f;
 constexpr float kFireCrawl = 2.0f;
 constexpr float kSprayStopGap = 13.0f;  // a crawl this far from the near side of a fire
 constexpr float kFireAimAngle = 20.0f;
@@ -278,6 +279,14 @@ MyParticleSystem* Autopilot::fireAhead(float& distance) const {
 }
 
 bool Autopilot::fireInSights(const MyParticleSystem& fire) const {
+    // Close and nearly straight ahead: the spray's arc finds it.
+    const Transform& car = car_->transform();
+    Vec3 to = flat(fire.transform().position() - car.position());
+    float d = to.length();
+    float angle =
+        d > 0 ? std::acos(clampf(dot(to / d, flat(car.forward()).normalized()), -1, 1)) * kRad2Deg
+              : 0;
+    if (angle < kSprayAngle && d - fireReach(fire) < kSprayRange - 4.0f) return true;
     GameObject* nozzle = car_->find("Cannon/Nozzle");
     const Transform& from = nozzle ? nozzle->transform() : car_->transform();
     Vec3 dir = flat(car_->transform().forward()).normalized();
@@ -344,7 +353,7 @@ void Autopilot::watchForStuck(float speed, float wanted, float dt) {
         return;
     }
     const bool flipped = car_->transform().up().y < kFlippedUp;
-    const bool stalled = wanted > 2.0f && std::fabs(speed) < kStuckSpeed;
+    const bool stalled = wanted > 1.0f && std::fabs(speed) < kStuckSpeed;
     stuckTime_ = (flipped || stalled) ? stuckTime_ + dt : 0.0f;
     if (stuckTime_ < kStuckAfter) return;
     stuckTime_ = 0;
