@@ -147,6 +147,25 @@ TEST_F(AutoplayRun, AFailedLevelSaysWhyAndIsSkippedWithTheRewardedVideo) {
     EXPECT_EQ(disk()["unlockedLevels"]["value"], 2) << "the skip opens level 2";
 }
 
+TEST_F(AutoplayRun, AReturningPlayerPutsOutBothFiresOfLevelFive) {
+    // A player who has reached level 5 and accepted the notice on an earlier day.
+    const MudlarkProcess::Result seeded = MudlarkProcess::run(
+        {{"--headless", "--drive", "--data-dir", data.path()}},
+        "{\"cmd\": \"setPref\", \"key\": \"unlockedLevels\", \"int\": 5}\n"
+        "{\"cmd\": \"setPref\", \"key\": \"privacy\", \"int\": 1}\n{\"cmd\": \"quit\"}\n");
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.out << seeded.err;
+
+    const MudlarkProcess::Result r = autoplay({"--levels", "5"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    expectInOrder(
+        events(r.out),
+        {"consent already given", "level 5 picked", "briefing \"Drive carefully",
+         "checkpoint 1: stones released", "fire 1 out", "message \"Now extinguish the city shop\"",
+         "fire 2 out", "level 5 complete: ", "unlocked 6"},
+        r.out);
+    EXPECT_EQ(disk()["unlockedLevels"]["value"], 6);
+}
+
 TEST_F(AutoplayRun, ALockedLevelStopsTheRunAndSaysWhy) {
     const MudlarkProcess::Result r = autoplay({"--levels", "3-4"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
