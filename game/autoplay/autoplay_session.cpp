@@ -34,6 +34,26 @@ constexpr int kVideoTries = 4;
 
 using Outcome = LevelResult::Outcome;
 
+// The showroom's price tags, and the keys that mark vehicles 2 to 4 owned.
+struct ForSale {
+    int vehicle;
+    float price;
+    std::string_view key;
+};
+constexpr ForSale kForSale[] = {
+    {2, 1500.0f, GameConstants::car2},
+    {3, 3000.0f, GameConstants::car3},
+    {4, 5000.0f, GameConstants::car4},
+};
+
+// The first vehicle not owned yet, or null when the garage is full.
+const ForSale* nextForSale() {
+    for (const ForSale& v : kForSale) {
+        if (Prefs::getInt(v.key, 0) != 1) return &v;
+    }
+    return nullptr;
+}
+
 std::string sceneName() {
     return SceneManager::activeSceneName();
 }
@@ -197,15 +217,52 @@ void AutoplaySession::giveConsent() {
 // The showroom opens on the free vehicle, which is always owned: keep it.
 void AutoplaySession::pickVehicle() {
     if (!pressToScene("MainMenu", "toCharacterSelection", "CharacterSelection")) return;
-    const CharacterSelection* showroom = World::get().findObjectOfType<CharacterSelection>();
-    if (showroom && showroom->currentCharacter >= 1 &&
-        static_cast<size_t>(showroom->currentCharacter) <= showroom->characters.size()) {
-        const GameObject* shown = showroom->characters[showroom->currentCharacter - 1].get();
-        const std::string name = shown ? Screen::textUnder(*shown) : "";
-        report_.say("vehicle " +
-                    (name.empty() ? std::to_string(showroom->currentCharacter) : name) + " chosen");
-    }
+    report_.say("vehicle " + shownVehicle() + " chosen");
     pressToScene("CharacterSelection", "toLevelSelection", "LevelSelection");
+}
+
+// When the coins cover the next vehicle, the garage on the level-complete panel leads to the
+// showroom: page to it, buy it and take it on to level selection. False when there is
+// nothing to buy yet.
+bool AutoplaySession::buyNextVehicle() {
+    const ForSale* forSale = nextForSale();
+    if (!forSale || Prefs::getFloat(GameConstants::currency, 0.0f) < forSale->price) return false;
+    Button* garage = Screen::button("GamePlayManager", "toVehicleSelection");
+    if (!garage) return false;
+    if (!press(garage, "the garage") || !waitForScene("CharacterSelection")) return true;
+    for (int page = 0;
+         page < CharacterSelection::kVehicleCount && shownPosition() != forSale->vehicle; ++page) {
+        if (!press("CharacterSelection", "nextCar")) return true;
+    }
+    const std::string name = shownVehicle();  // the congratulations card hides the name plate
+    if (!press("CharacterSelection", "UnlockCars")) return true;
+    if (Prefs::getInt(forSale->key, 0) == 1) {
+        char line[96];
+        std::snprintf(line, sizeof line, "bought the %s for %.0f coins", name.c_str(),
+                      forSale->price);
+        report_.say(line);
+    }
+    if (Button* great = Screen::button("CharacterSelection", "toggleCongrats", Arg{false})) {
+        if (!press(great, "the congratulations")) return true;
+    }
+    report_.say("vehicle " + shownVehicle() + " chosen");
+    pressToScene("CharacterSelection", "toLevelSelection", "LevelSelection");
+    return true;
+}
+
+int AutoplaySession::shownPosition() const {
+    const CharacterSelection* showroom = World::get().findObjectOfType<CharacterSelection>();
+    return showroom ? showroom->currentCharacter : 0;
+}
+
+// The name plate of the vehicle on show, or its number.
+std::string AutoplaySession::shownVehicle() const {
+    const CharacterSelection* showroom = World::get().findObjectOfType<CharacterSelection>();
+    const int at = shownPosition();
+    if (!showroom || at < 1 || static_cast<size_t>(at) > showroom->characters.size()) return "?";
+    const GameObject* shown = showroom->characters[at - 1].get();
+    const std::string name = shown ? Screen::textUnder(*shown) : "";
+    return name.empty() ? std::to_string(at) : name;
 }
 
 // From wherever the run stands, through the buttons that lead to level selection.
@@ -389,6 +446,7 @@ void AutoplaySession::moveOn(const LevelResult& result) {
     const int last = request_.lastLevel > 0 ? request_.lastLevel : kLevelCount;
     if (stopped_ || next > last) return;
     if (result.outcome == Outcome::Complete) {
+        if (buyNextVehicle()) return;
         Button* nextButton = Screen::button("GamePlayManager", "restartGameWithAd");
         if (!nextButton || GameConstants::activeLevel != next) return;
         Ref<GameObject> marker = sceneMarker_;

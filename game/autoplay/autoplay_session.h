@@ -41,6 +41,9 @@ private:
     // The menus.
     void giveConsent();
     void pickVehicle();
+    bool buyNextVehicle();
+    int shownPosition() const;
+    std::string shownVehicle() const;
     bool reachLevelSelection();
     bool openLevel(int level, LevelResult& result);
 

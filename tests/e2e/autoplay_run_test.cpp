@@ -147,6 +147,25 @@ TEST_F(AutoplayRun, AFailedLevelSaysWhyAndIsSkippedWithTheRewardedVideo) {
     EXPECT_EQ(disk()["unlockedLevels"]["value"], 2) << "the skip opens level 2";
 }
 
+TEST_F(AutoplayRun, AReturningPlayerPutsOutBothFiresOfLevelFive) {
+    // A player who has reached level 5 and accepted the notice on an earlier day.
+    const MudlarkProcess::Result seeded = MudlarkProcess::run(
+        {{"--headless", "--drive", "--data-dir", data.path()}},
+        "{\"cmd\": \"setPref\", \"key\": \"unlockedLevels\", \"int\": 5}\n"
+        "{\"cmd\": \"setPref\", \"key\": \"privacy\", \"int\": 1}\n{\"cmd\": \"quit\"}\n");
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.out << seeded.err;
+
+    const MudlarkProcess::Result r = autoplay({"--levels", "5"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    expectInOrder(
+        events(r.out),
+        {"consent already given", "level 5 picked", "briefing \"Drive carefully",
+         "checkpoint 1: stones released", "fire 1 out", "message \"Now extinguish the city shop\"",
+         "fire 2 out", "level 5 complete: ", "unlocked 6"},
+        r.out);
+    EXPECT_EQ(disk()["unlockedLevels"]["value"], 6);
+}
+
 TEST_F(AutoplayRun, ALockedLevelStopsTheRunAndSaysWhy) {
     const MudlarkProcess::Result r = autoplay({"--levels", "3-4"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
@@ -183,19 +202,40 @@ TEST_F(AutoplayRun, AllTenLevelsFromAFreshInstallOpenEveryLevel) {
         EXPECT_EQ(cells[0], "complete") << "level " << level << "\n" << r.out;
         coins += std::stod(cells[2]);
     }
-    // Each kind of level shows what makes it: two fires and the second objective, the parking
-    // mark at the end of the town run, and the mountain's guides with its late finish line.
-    expectInOrder(
-        events(r.out),
-        {"checkpoint 1: sheep released", "level 1 complete", "hazard released: pigeons",
-         "level 2 complete", "rating prompt: later", "fire 1 out",
-         "message \"Now extinguish the city shop\"", "fire 2 out", "level 5 complete",
-         "checkpoint 3: sheep released", "level 7 complete", "end of course", "level 9 complete",
-         "checkpoint 4: guide 4 and the finish line released", "level 10 complete", "unlocked 11"},
-        r.out);
+    // Three levels pay for the Pickup, which drives from level 4 on. Each kind of level shows
+    // what makes it: two fires and the second objective, the parking mark at the end of the
+    // town run, and the mountain's guides with its late finish line.
+    expectInOrder(events(r.out),
+                  {"checkpoint 1: sheep released",
+                   "level 1 complete",
+                   "hazard released: pigeons",
+                   "level 2 complete",
+                   "level 3 complete",
+                   "rating prompt: later",
+                   "bought the Pickup for 1500 coins",
+                   "vehicle Pickup chosen",
+                   "level 4 picked",
+                   "autopilot drives Car2",
+                   "fire 1 out",
+                   "message \"Now extinguish the city shop\"",
+                   "fire 2 out",
+                   "level 5 complete",
+                   "checkpoint 3: sheep released",
+                   "level 7 complete",
+                   "end of course",
+                   "level 9 complete",
+                   "checkpoint 4: guide 4 and the finish line released",
+                   "level 10 complete",
+                   "unlocked 11"},
+                  r.out);
 
+    const std::regex bought(R"(bought the \w+ for ([0-9]+) coins)");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), bought), end; it != end; ++it) {
+        coins -= std::stod((*it)[1]);
+    }
     const json saved = disk();
     EXPECT_EQ(saved["unlockedLevels"]["value"], 11) << saved.dump();
+    EXPECT_EQ(saved["car2"]["value"], 1) << saved.dump();
     EXPECT_NEAR(saved["currency"]["value"].get<double>(), 500.0 + coins, 5.0);
 }
 
