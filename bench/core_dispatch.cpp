@@ -1,14 +1,23 @@
-// Per-frame dispatch of update to 10,000 components beside a hand-written loop making the
-// same virtual call over the same objects, and loading a generated 5,000-object scene.
-#include <benchmark/benchmark.h>
-
+// A whole engine frame over 10,000 components that override update, beside a hand-written
+// loop making the same virtual call on the same objects. Rounds alternate between the two so
+// that both see the same machine load; the ratio is the median of the rounds' ratios.
+// Goal: at most 1.5.
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "bench/bench_table.h"
 #include "engine/core/registry.h"
-#include "engine/core/scene_loader.h"
 #include "engine/core/world.h"
 
 namespace {
+
+using namespace mud::bench;
+
+constexpr int kComponents = 10000;
+constexpr int kRounds = 21;
+constexpr int kFramesPerRound = 100;
+constexpr double kGoal = 1.5;
 
 class Spinner : public mud::Component {
 public:
@@ -24,73 +33,39 @@ public:
     mud::Ref<mud::GameObject> target;
 };
 
-void registerOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mud::Registry::get().add<Spinner>("BenchSpinner");
-}
-
-std::vector<Spinner*> makeSpinners(int n) {
-    mud::World::get().reset();
-    std::vector<Spinner*> out;
-    for (int i = 0; i < n; ++i) {
-        auto* o = mud::World::get().createObject("S" + std::to_string(i));
-        out.push_back(&o->addComponent<Spinner>());
-    }
-    mud::World::get().frame(1 / 60.f);  // runs their starts
-    return out;
-}
-
-void EngineFrame10k(benchmark::State& state) {
-    registerOnce();
-    makeSpinners(10000);
-    for (auto _ : state) mud::World::get().frame(1 / 60.f);
-    state.SetItemsProcessed(state.iterations() * 10000);
-}
-
-void HandLoop10k(benchmark::State& state) {
-    registerOnce();
-    auto spinners = makeSpinners(10000);
-    std::vector<mud::Component*> comps(spinners.begin(), spinners.end());
-    for (auto _ : state) {
-        for (mud::Component* c : comps) c->update();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
-}
-
-std::string generatedScene(int objects) {
-    std::string s = "{\"objects\": [";
-    for (int i = 0; i < objects; ++i) {
-        if (i) s += ",";
-        std::string id = "o" + std::to_string(i);
-        std::string prev = "#o" + std::to_string(i > 0 ? i - 1 : 0);
-        s += "{\"id\":\"" + id + "\",\"name\":\"Obj" + std::to_string(i) +
-             "\",\"position\":[1,2,3],\"components\":[{\"type\":\"BenchSpinner\",\"speed\":2,\"label\":\"a\"},"
-             "{\"type\":\"BenchSpinner\",\"target\":\"" + prev + "\"},{\"type\":\"BenchSpinner\",\"label\":\"c\"}]}";
-    }
-    return s + "]}";
-}
-
-void LoadScene5000x3(benchmark::State& state) {
-    registerOnce();
-    mud::World::get().reset();
-    const std::string text = generatedScene(5000);
-    for (auto _ : state) {
-        std::string error;
-        auto scene = mud::SceneLoader::buildSceneFromText("Bench", text, "Bench.json", error);
-        if (!scene) state.SkipWithError(error.c_str());
-        state.PauseTiming();
-        mud::SceneLoader::discard(std::move(scene));
-        state.ResumeTiming();
-    }
-}
-
-BENCHMARK(EngineFrame10k)->Unit(benchmark::kMicrosecond);
-BENCHMARK(HandLoop10k)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LoadScene5000x3)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    mud::Registry::get().add<Spinner>("BenchSpinner");
+    mud::World& world = mud::World::get();
+    world.reset();
+    std::vector<mud::Component*> comps;
+    for (int i = 0; i < kComponents; ++i) {
+        mud::GameObject* o = world.createObject("S" + std::to_string(i));
+        comps.push_back(&o->addComponent<Spinner>());
+    }
+    world.frame(1 / 60.f);  // their starts
+
+    std::vector<double> ours, hand, ratios;
+    for (int r = 0; r < kRounds; ++r) {
+        const auto t0 = Clock::now();
+        for (int f = 0; f < kFramesPerRound; ++f) world.frame(1 / 60.f);
+        const auto t1 = Clock::now();
+        for (int f = 0; f < kFramesPerRound; ++f) {
+            for (mud::Component* c : comps) c->update();
+            asm volatile("" ::: "memory");  // every frame's calls happen
+        }
+        const auto t2 = Clock::now();
+        ours.push_back(msBetween(t0, t1) * 1000 / kFramesPerRound);
+        hand.push_back(msBetween(t1, t2) * 1000 / kFramesPerRound);
+        ratios.push_back(ours.back() / hand.back());
+    }
+    const double ratioMedian = median(ratios);
+    printHeader();
+    print({"per-frame dispatch, 10,000 components (whole engine frame)",
+           fmt("%.1f us", median(ours)),
+           "hand-written loop, same objects: " + fmt("%.1f us", median(hand)), ratio(ratioMedian),
+           "ratio <= 1.5", verdict(ratioMedian <= kGoal)});
+    world.reset();
+    return 0;
+}

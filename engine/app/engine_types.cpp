@@ -8,6 +8,7 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_types.h"
+#include "engine/workshop_kit/workshop_kit_types.h"
 
 namespace mud {
 
@@ -24,6 +25,7 @@ void registerEngineTypes() {
     registerHumanoidTypes();
     registerRenderTypes();
     registerContentTypes();
+    registerWorkshopKitTypes();
 }
 
 }  // namespace mud

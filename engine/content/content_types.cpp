@@ -1,5 +1,6 @@
 #include "engine/content/content_types.h"
 
+#include "engine/content/activate_with.h"
 #include "engine/content/city_grid.h"
 #include "engine/content/fly_away.h"
 #include "engine/content/ground_snap.h"
@@ -35,6 +36,7 @@ void registerContentTypes() {
     r.add<FlyAway>("FlyAway");
     r.add<ProximityRelease>("ProximityRelease");
     r.add<WaterCannon>("WaterCannon");
+    r.add<ActivateWith>("ActivateWith");
 }
 
 }  // namespace mud

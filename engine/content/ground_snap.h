@@ -17,6 +17,9 @@ public:
 
     Ref<GameObject> terrain;  // an object with a TerrainGenerator; the first live one if empty
     Targets targets = Targets::Children;
+    // Also pitch each object to the slope along its heading: a bridge deck or a ramp laid on
+    // a climbing road.
+    bool alignToSlope = false;
 
     void awake() override;
 

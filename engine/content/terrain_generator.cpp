@@ -14,7 +14,6 @@ namespace mud {
 namespace {
 
 constexpr float kFarAway = 1e9f;
-constexpr float kRoadFlatMargin = 1.0f;  // levelled ground beyond each edge of a road
 constexpr float kRibbonStep = 2.0f;
 
 float hash2(int x, int z, int seed) {
@@ -106,7 +105,7 @@ void TerrainGenerator::ensureGenerated() {
                    ") must divide cells (" + std::to_string(cells) + "); drawing one tile");
         tiles = 1;
     }
-    origin_ = transform().position();
+    origin_ = transform().position() - Vec3{width * 0.5f, 0, depth * 0.5f};
     dx_ = width / cells;
     dz_ = depth / cells;
     shapeLand();
@@ -118,7 +117,6 @@ void TerrainGenerator::ensureGenerated() {
     });
     for (TerrainPath* p : paths) layPath(*p);
     for (float& h : samples_) h = clampf(h, 0, maxHeight);
-    buildCollider();
     buildTiles();
 }
 
@@ -135,11 +133,8 @@ void TerrainGenerator::shapeLand() {
 }
 
 void TerrainGenerator::applyFeatures() {
-    for (size_t c = 0; c < gameObject().childCount(); ++c) {
-        GameObject* child = gameObject().child(c);
-        auto* f = child->getComponent<TerrainFeature>();
-        if (!f) continue;
-        const Vec3 centre = child->transform().position();
+    for (TerrainFeature* f : gameObject().getComponentsInChildren<TerrainFeature>(true)) {
+        const Vec3 centre = f->transform().position();
         const float reach = f->radius + (f->shape == TerrainFeature::Shape::Level ? f->falloff : 0);
         int i0 = std::max(0, static_cast<int>((centre.x - reach - origin_.x) / dx_));
         int i1 = std::min(cells, static_cast<int>((centre.x + reach - origin_.x) / dx_) + 1);
@@ -187,7 +182,9 @@ void TerrainGenerator::layPath(TerrainPath& path) {
 
     // Nearest centre point of every sample within reach.
     const float half = path.width * 0.5f;
-    const float inner = half + (river ? 0.0f : kRoadFlatMargin);
+    // A road is level a cell and a half beyond each edge, so that no triangle of the ground
+    // under it is tilted by a sample of the slope outside.
+    const float inner = half + (river ? 0.0f : 1.5f * std::max(dx_, dz_));
     const float reach = inner + path.shoulder;
     struct Touch {
         size_t index;
@@ -256,37 +253,33 @@ void TerrainGenerator::layPath(TerrainPath& path) {
     }
 }
 
-void TerrainGenerator::buildCollider() {
-    auto* collider = gameObject().getComponent<TerrainCollider>();
-    if (!collider) return;
-    collider->width = width;
-    collider->depth = depth;
-    std::vector<float> local(samples_);
-    for (float& h : local) h -= origin_.y;
-    collider->setHeights(side(), side(), std::move(local));
-}
-
+// Each tile is a height field of its own, collider and mesh: the renderer draws a terrain
+// from the collider on its object, so the ground drawn is the ground the wheels touch, and
+// tiles out of view are culled.
 void TerrainGenerator::buildTiles() {
     const int per = cells / tiles;
     const float tileW = per * dx_, tileD = per * dz_;
-    const float scale = maxHeight > 0 ? 1.0f / maxHeight : 0.0f;
     for (int b = 0; b < tiles; ++b) {
         for (int a = 0; a < tiles; ++a) {
             char name[32];
             std::snprintf(name, sizeof name, "Tile_%02d_%02d", a, b);
             GameObject* tile = World::get().createObject(name, &gameObject());
-            tile->transform().setLocalPosition({(a + 0.5f) * tileW, 0, (b + 0.5f) * tileD});
-            auto& r = tile->addComponent<MeshRenderer>();
-            r.mesh = "terrain";
-            r.size = {tileW, maxHeight, tileD};
-            r.resolution = per;
-            r.materials = {material};
-            r.heights.reserve(static_cast<size_t>(per + 1) * (per + 1));
+            // A height field starts at its object's origin: the tile's corner.
+            tile->transform().setLocalPosition(
+                {a * tileW - width * 0.5f, 0, b * tileD - depth * 0.5f});
+            std::vector<float> heights;
+            heights.reserve(static_cast<size_t>(per + 1) * (per + 1));
             for (int j = b * per; j <= (b + 1) * per; ++j) {
                 for (int i = a * per; i <= (a + 1) * per; ++i)
-                    r.heights.push_back(sample(i, j) * scale);
+                    heights.push_back(sample(i, j) - origin_.y);
             }
-            r.markMeshDirty();
+            auto& collider = tile->addComponent<TerrainCollider>();
+            collider.width = tileW;
+            collider.depth = tileD;
+            collider.setHeights(per + 1, per + 1, std::move(heights));
+            auto& r = tile->addComponent<MeshRenderer>();
+            r.mesh = "terrain";
+            r.materials = {material};
         }
     }
 }
@@ -300,8 +293,9 @@ float TerrainGenerator::gridValue(const std::vector<float>& grid, float lx, floa
     fz -= j;
     auto at = [&](int ii, int jj) { return grid[static_cast<size_t>(jj) * side() + ii]; };
     float a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
-    // The two triangles of the drawn cell: (a, b, d) and (a, d, c).
-    return fx >= fz ? a + (b - a) * fx + (d - b) * fz : a + (d - c) * fx + (c - a) * fz;
+    // The two triangles of a cell as the height field splits it: (a, b, c) and (d, c, b).
+    return fx + fz <= 1 ? a + (b - a) * fx + (c - a) * fz
+                        : d + (c - d) * (1 - fx) + (b - d) * (1 - fz);
 }
 
 float TerrainGenerator::gridHeight(float lx, float lz) const {

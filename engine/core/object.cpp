@@ -91,19 +91,23 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return {safe(l.x, s.x), safe(l.y, s.y), safe(l.z, s.z)};
 }
 
-Mat4 Transform::localToWorld() const { return Mat4::trs(position(), rotation(), lossyScale()); }
-
-unsigned Transform::version() const {
-    unsigned v = version_;
-    for (const Transform* p = parent(); p; p = p->parent()) v += p->version_;
-    return v;
+Mat4 Transform::localToWorld() const {
+    return Mat4::trs(position(), rotation(), lossyScale());
 }
 
 // ---- GameObject ----
 
 GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
 
+namespace {
+std::vector<GameObject*>& followedWrites() {
+    static std::vector<GameObject*> written;
+    return written;
+}
+}  // namespace
+
 GameObject::~GameObject() {
+    if (writeReported_) std::erase(followedWrites(), this);
     lifetime_.end();
     // Children first, so their references to us read empty before we go.
     children_.clear();
@@ -111,7 +115,31 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-void GameObject::bumpVersions() { ++transform_.version_; }
+// A write moves the whole subtree: every descendant's version goes up with it, so reading a
+// version never walks the ancestors (physics reads one per collider and step).
+void GameObject::bumpVersions() {
+    ++transform_.version_;
+    if (followers_ && !writeReported_) {
+        writeReported_ = true;
+        followedWrites().push_back(this);
+    }
+    for (auto& c : children_) c->bumpVersions();
+}
+
+void GameObject::follow() {
+    ++followers_;
+}
+
+void GameObject::unfollow() {
+    if (followers_ > 0) --followers_;
+}
+
+std::vector<GameObject*> GameObject::takeFollowedWrites() {
+    std::vector<GameObject*> taken;
+    taken.swap(followedWrites());
+    for (GameObject* o : taken) o->writeReported_ = false;
+    return taken;
+}
 
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;

@@ -56,7 +56,7 @@ public:
     Mat4 localToWorld() const;
 
     // Bumped on every write to this transform or an ancestor's; lets physics see code moves.
-    unsigned version() const;
+    unsigned version() const { return version_; }
 
 private:
     friend class SceneLoader;
@@ -120,6 +120,14 @@ public:
 
     Lifetime& lifetime() { return lifetime_; }
 
+    // For the one engine system that keeps a copy of poses (physics): a followed object is
+    // reported once after a write to its transform or an ancestor's, until the written list
+    // is taken. Calls nest: an object stays followed until every follow is undone.
+    void follow();
+    void unfollow();
+    // The followed objects written since the last call, each once, in the order written.
+    static std::vector<GameObject*> takeFollowedWrites();
+
 private:
     friend class Scene;
     friend class World;
@@ -134,6 +142,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
+    bool writeReported_ = false;
+    unsigned short followers_ = 0;
     Transform transform_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;

@@ -19,6 +19,7 @@ namespace {
 
 // One naming scope for "#id": the scene, or one prefab instance inside it.
 struct Scope {
+    std::string file;  // that scene's or prefab's, for messages
     std::map<std::string, GameObject*, std::less<>> ids;
     const Scope* outer = nullptr;
     GameObject* find(std::string_view id) const {
@@ -46,12 +47,13 @@ private:
     const Scope& scope_;
 };
 
+// A field read once every object exists. The message naming it is only made if it fails:
+// building one string per field was a good part of loading a big scene.
 struct PendingField {
     Component* component;
     const FieldInfo* field;
     const json* value;
     const Scope* scope;
-    std::string where;  // "file: object 'path', Type.field"
 };
 
 struct Build {
@@ -69,23 +71,49 @@ struct Build {
     }
 };
 
-const std::set<std::string, std::less<>> kObjectKeys = {
-    "id", "name", "tag", "active", "position", "euler", "scale", "components", "children",
-    "prefab", "override", "comment"};
+// The keys an object desc may have, found in one pass over it.
+struct ObjectKeys {
+    const json *id = nullptr, *name = nullptr, *tag = nullptr, *active = nullptr;
+    const json *position = nullptr, *euler = nullptr, *scale = nullptr;
+    const json *components = nullptr, *children = nullptr, *prefab = nullptr, *override = nullptr;
 
-// The name an object spec gives, for messages; never throws on a malformed spec.
-std::string nameOf(const json& spec) {
-    auto it = spec.find("name");
-    return it != spec.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+    bool take(const std::string& key, const json& value) {
+        const std::pair<const char*, const json**> slots[] = {
+            {"id", &id},         {"name", &name},         {"tag", &tag},
+            {"active", &active}, {"position", &position}, {"euler", &euler},
+            {"scale", &scale},   {"components", &components}, {"children", &children},
+            {"prefab", &prefab}, {"override", &override},
+        };
+        for (auto& [k, slot] : slots) {
+            if (key == k) {
+                *slot = &value;
+                return true;
+            }
+        }
+        return key == "comment";
+    }
+};
+
+// The name an object description gives, for messages; never throws on a malformed one.
+std::string nameOf(const json& desc) {
+    auto it = desc.find("name");
+    return it != desc.end() && it->is_string() ? it->get<std::string>() : std::string("?");
 }
 
 std::string where(const Build& b, const GameObject& o) {
     return b.file + ": object '" + o.path() + "'";
 }
 
-bool readVec3(Build& b, const json& j, Vec3& out, const std::string& ctx) {
+// "file: object 'path', Type.field"
+std::string where(const PendingField& pf) {
+    const GameObject& o = pf.component->gameObject();
+    return pf.scope->file + ": object '" + o.path() + "', " + pf.component->typeName() + "." +
+           pf.field->name;
+}
+
+bool readVec3(Build& b, const json& j, Vec3& out, const GameObject& o, const char* key) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
-        return b.fail(ctx + ": expected [x, y, z]");
+        return b.fail(where(b, o) + ": " + key + ": expected [x, y, z]");
     }
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
     return true;
@@ -113,15 +141,16 @@ struct SceneLoader::Builder {
 
     bool components(GameObject& o, const json& list, const Scope& scope) {
         if (!list.is_array()) return b.fail(where(b, o) + ": components must be an array");
-        for (const json& spec : list) {
-            if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+        for (const json& desc : list) {
+            const auto typeIt = desc.find("type");  // end() unless desc is an object
+            if (typeIt == desc.end() || !typeIt->is_string()) {
                 return b.fail(where(b, o) + ": a component needs a \"type\"");
             }
-            const std::string type = spec["type"].get<std::string>();
+            const std::string& type = typeIt->get_ref<const std::string&>();
             const TypeInfo* info = Registry::get().find(type);
             if (!info) return b.fail(where(b, o) + ": unknown component type '" + type + "'");
             Component* c = o.addComponent(*info);
-            for (auto& [key, value] : spec.items()) {
+            for (auto& [key, value] : desc.items()) {
                 if (key == "type" || key == "comment") continue;
                 if (key == "enabled") {
                     if (!value.is_boolean()) return b.fail(where(b, o) + ", " + type + ".enabled: expected true or false");
@@ -130,87 +159,95 @@ struct SceneLoader::Builder {
                 }
                 const FieldInfo* f = info->findField(key);
                 if (!f) return b.fail(where(b, o) + ", " + type + "." + key + ": unknown field");
-                b.fields.push_back({c, f, &value, &scope, where(b, o) + ", " + type + "." + key});
+                b.fields.push_back({c, f, &value, &scope});
             }
         }
         return true;
     }
 
-    bool object(GameObject* parent, const json& spec, Scope& scope, std::set<std::string>& siblings) {
+    bool object(GameObject* parent, const json& desc, Scope& scope, std::set<std::string>& siblings) {
         if (++b.depth > 64) return b.fail(b.file + ": objects nest too deeply");
         struct DepthGuard {
             int& d;
             ~DepthGuard() { --d; }
         } guard{b.depth};
-        if (!spec.is_object()) return b.fail(b.file + ": an object must be a JSON object");
-        for (auto& [key, v] : spec.items()) {
-            if (!kObjectKeys.count(key)) {
-                return b.fail(b.file + ": object '" + nameOf(spec) + "': unknown key '" + key + "'");
+        if (!desc.is_object()) return b.fail(b.file + ": an object must be a JSON object");
+        ObjectKeys k;
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
+            if (!k.take(it.key(), it.value())) {
+                return b.fail(b.file + ": object '" + nameOf(desc) + "': unknown key '" + it.key() + "'");
             }
         }
         GameObject* o = nullptr;
         const Scope* fieldScope = &scope;
-        if (spec.contains("prefab")) {
-            if (!spec["prefab"].is_string()) return b.fail(b.file + ": \"prefab\" must be a path");
-            o = prefab(parent, spec["prefab"].get<std::string>(), scope);
+        if (k.prefab) {
+            if (!k.prefab->is_string()) return b.fail(b.file + ": \"prefab\" must be a path");
+            o = prefab(parent, k.prefab->get_ref<const std::string&>(), scope);
             if (!o) return false;
         } else {
-            if (!spec.contains("name") || !spec["name"].is_string()) {
+            if (!k.name || !k.name->is_string()) {
                 return b.fail(b.file + ": every object needs a \"name\"");
             }
-            o = create(parent, spec["name"].get<std::string>());
+            o = create(parent, k.name->get_ref<const std::string&>());
         }
-        if (spec.contains("name")) {
-            if (!spec["name"].is_string()) return b.fail(where(b, *o) + ": name must be a string");
-            o->name_ = spec["name"].get<std::string>();
+        if (k.name) {
+            if (!k.name->is_string()) return b.fail(where(b, *o) + ": name must be a string");
+            if (k.prefab) o->name_ = k.name->get_ref<const std::string&>();
         }
         if (o->name_.find('/') != std::string::npos) return b.fail(where(b, *o) + ": a name cannot hold '/'");
         if (!siblings.insert(o->name_).second) {
             return b.fail(where(b, *o) + ": duplicate name among siblings");
         }
-        if (spec.contains("id")) {
-            if (!spec["id"].is_string()) return b.fail(where(b, *o) + ": id must be a string");
-            if (!scope.ids.emplace(spec["id"].get<std::string>(), o).second) {
-                return b.fail(where(b, *o) + ": duplicate id '" + spec["id"].get<std::string>() + "'");
+        if (k.id) {
+            if (!k.id->is_string()) return b.fail(where(b, *o) + ": id must be a string");
+            const std::string& id = k.id->get_ref<const std::string&>();
+            if (!scope.ids.emplace(id, o).second) {
+                return b.fail(where(b, *o) + ": duplicate id '" + id + "'");
             }
         }
-        if (spec.contains("tag")) {
-            if (!spec["tag"].is_string()) return b.fail(where(b, *o) + ": tag must be a string");
-            o->tag_ = spec["tag"].get<std::string>();
+        if (k.tag) {
+            if (!k.tag->is_string()) return b.fail(where(b, *o) + ": tag must be a string");
+            o->tag_ = k.tag->get_ref<const std::string&>();
         }
         bool active = true;
-        for (auto& [flagObj, flag] : b.activeFlags) {
-            if (flagObj == o) active = flag;  // a prefab's own flag
+        if (k.prefab) {
+            // An instance root starts with the flag its prefab file gave it.
+            for (auto it = b.activeFlags.rbegin(); it != b.activeFlags.rend(); ++it) {
+                if (it->first == o) {
+                    active = it->second;
+                    break;
+                }
+            }
         }
-        if (spec.contains("active")) {
-            if (!spec["active"].is_boolean()) return b.fail(where(b, *o) + ": active must be true or false");
-            active = spec["active"].get<bool>();
+        if (k.active) {
+            if (!k.active->is_boolean()) return b.fail(where(b, *o) + ": active must be true or false");
+            active = k.active->get<bool>();
         }
         b.activeFlags.emplace_back(o, active);
         Vec3 v;
-        if (spec.contains("position")) {
-            if (!readVec3(b, spec["position"], v, where(b, *o) + ": position")) return false;
+        if (k.position) {
+            if (!readVec3(b, *k.position, v, *o, "position")) return false;
             o->transform_.localPosition_ = v;
         }
-        if (spec.contains("euler")) {
-            if (!readVec3(b, spec["euler"], v, where(b, *o) + ": euler")) return false;
+        if (k.euler) {
+            if (!readVec3(b, *k.euler, v, *o, "euler")) return false;
             o->transform_.localRotation_ = Quat::euler(v);
         }
-        if (spec.contains("scale")) {
-            if (!readVec3(b, spec["scale"], v, where(b, *o) + ": scale")) return false;
+        if (k.scale) {
+            if (!readVec3(b, *k.scale, v, *o, "scale")) return false;
             o->transform_.localScale_ = v;
         }
-        if (spec.contains("components") && !components(*o, spec["components"], *fieldScope)) return false;
-        if (spec.contains("children")) {
-            const json& kids = spec["children"];
+        if (k.components && !components(*o, *k.components, *fieldScope)) return false;
+        if (k.children) {
+            const json& kids = *k.children;
             if (!kids.is_array()) return b.fail(where(b, *o) + ": children must be an array");
             std::set<std::string> names;
             for (size_t i = 0; i < o->childCount(); ++i) names.insert(o->child(i)->name());
-            for (const json& k : kids) {
-                if (!object(o, k, scope, names)) return false;
+            for (const json& kid : kids) {
+                if (!object(o, kid, scope, names)) return false;
             }
         }
-        if (spec.contains("override") && !overrides(*o, spec["override"], scope)) return false;
+        if (k.override && !overrides(*o, *k.override, scope)) return false;
         return true;
     }
 
@@ -228,16 +265,17 @@ struct SceneLoader::Builder {
             b.fail(rel + ": " + e.what());
             return nullptr;
         }
-        const json& spec = doc->contains("root") ? (*doc)["root"] : *doc;
+        const json& desc = doc->contains("root") ? (*doc)["root"] : *doc;
         b.docs.push_back(std::move(doc));
         auto scope = std::make_unique<Scope>();
+        scope->file = rel;
         scope->outer = nullptr;  // a prefab's ids are its own
         Scope& inner = *scope;
         b.scopes.push_back(std::move(scope));
         std::string savedFile = b.file;
         b.file = rel;
         std::set<std::string> names;  // the instance's own name is checked by the caller
-        bool ok = object(parent, spec, inner, names);
+        bool ok = object(parent, desc, inner, names);
         b.file = savedFile;
         if (!ok) return nullptr;
         GameObject* root = parent ? parent->children_.back().get() : scene.roots_.back().get();
@@ -270,7 +308,7 @@ struct SceneLoader::Builder {
             }
             const FieldInfo* f = info->findField(field);
             if (!f) return b.fail(where(b, *target) + ", " + type + "." + field + ": unknown field");
-            b.fields.push_back({c, f, &value, &scope, where(b, *target) + ", " + type + "." + field});
+            b.fields.push_back({c, f, &value, &scope});
         }
         return true;
     }
@@ -279,7 +317,7 @@ struct SceneLoader::Builder {
         for (auto& pf : b.fields) {
             IdContext cx(*pf.scope);
             if (!readField(*pf.component, *pf.field, *pf.value, cx)) {
-                return b.fail(pf.where + ": " + (cx.error.empty() ? "bad value" : cx.error));
+                return b.fail(where(pf) + ": " + (cx.error.empty() ? "bad value" : cx.error));
             }
         }
         for (auto& [o, active] : b.activeFlags) o->activeSelf_ = active;
@@ -323,12 +361,13 @@ std::unique_ptr<Scene> SceneLoader::buildSceneFromText(const std::string& name, 
     Build b;
     b.file = fileLabel;
     Scope sceneScope;
+    sceneScope.file = fileLabel;
     SceneLoader::Builder builder{b, *scene};
     std::set<std::string> rootNames;
     bool ok = true;
     try {
-        for (const json& spec : doc["objects"]) {
-            if (!builder.object(nullptr, spec, sceneScope, rootNames)) {
+        for (const json& desc : doc["objects"]) {
+            if (!builder.object(nullptr, desc, sceneScope, rootNames)) {
                 ok = false;
                 break;
             }
@@ -375,6 +414,7 @@ GameObject* SceneLoader::instantiate(const std::string& prefab, GameObject* pare
     b.file = prefab;
     SceneLoader::Builder builder{b, scene};
     Scope scope;
+    scope.file = prefab;
     auto& siblings = parent ? parent->children_ : scene.roots_;
     const size_t before = siblings.size();
     GameObject* root = nullptr;

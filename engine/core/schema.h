@@ -84,6 +84,32 @@ struct FieldCodec {
     static bool read(const Value& v, T& out, ReadContext& cx) { return codec::read(v, out, cx); }
     static void write(Value& v, const T& x) { codec::write(v, x); }
 };
+
+// A field type that wraps a value (engine/physics ShapeField) names it `WrappedType`, reads
+// as it and is assigned from it; scene files and the driver see the value alone.
+template <class M>
+concept WrappedField = requires { typename M::WrappedType; };
+
+template <class M>
+struct FieldValue {
+    using type = M;
+};
+template <WrappedField M>
+struct FieldValue<M> {
+    using type = typename M::WrappedType;
+};
+
+template <WrappedField M>
+struct FieldCodec<M> {
+    using T = typename M::WrappedType;
+    static bool read(const Value& v, M& out, ReadContext& cx) {
+        T x = out;
+        if (!FieldCodec<T>::read(v, x, cx)) return false;
+        out = x;
+        return true;
+    }
+    static void write(Value& v, const M& x) { FieldCodec<T>::write(v, x); }
+};
 template <>
 struct FieldCodec<Ref<GameObject>> {
     static bool read(const Value& v, Ref<GameObject>& out, ReadContext& cx) {
@@ -175,10 +201,11 @@ public:
             }});
     }
 
-    // An enum field written by name in scene files.
-    template <class E>
+    // An enum field (or a wrapped one) written by name in scene files.
+    template <class M, class E = typename FieldValue<M>::type>
         requires std::is_enum_v<E>
-    void field(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names) {
+    void field(std::string name, M T::*member,
+               std::vector<std::pair<std::string, std::type_identity_t<E>>> names) {
         std::vector<std::pair<std::string, int>> table;
         for (auto& [n, e] : names) table.emplace_back(n, static_cast<int>(e));
         fields.push_back(FieldInfo{
@@ -190,7 +217,8 @@ public:
                 return true;
             },
             [member, table](const Component& c, Value& v) {
-                codec::writeEnum(v, static_cast<int>(static_cast<const T&>(c).*member), table);
+                const E e = static_cast<const T&>(c).*member;
+                codec::writeEnum(v, static_cast<int>(e), table);
             }});
     }
 

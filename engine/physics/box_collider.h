@@ -7,8 +7,8 @@ namespace mud {
 class BoxCollider : public Collider {
 public:
     static void describe(Schema<BoxCollider>& s);
-    Vec3 center;
-    Vec3 size{1, 1, 1};
+    ShapeField<Vec3> center;
+    ShapeField<Vec3> size = Vec3{1, 1, 1};
     void shape(ShapeDesc& out) const override;
 };
 

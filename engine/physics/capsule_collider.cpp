@@ -16,7 +16,7 @@ void CapsuleCollider::shape(ShapeDesc& out) const {
     out.center = center;
     out.radius = radius;
     out.height = height;
-    out.direction = static_cast<int>(direction);
+    out.direction = static_cast<int>(direction.get());
 }
 
 }  // namespace mud

@@ -9,10 +9,10 @@ class CapsuleCollider : public Collider {
 public:
     enum class Direction { X, Y, Z };
     static void describe(Schema<CapsuleCollider>& s);
-    Vec3 center;
-    float radius = 0.5f;
-    float height = 2.0f;
-    Direction direction = Direction::Y;
+    ShapeField<Vec3> center;
+    ShapeField<float> radius = 0.5f;
+    ShapeField<float> height = 2.0f;
+    ShapeField<Direction> direction = Direction::Y;
     void shape(ShapeDesc& out) const override;
 };
 

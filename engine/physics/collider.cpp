@@ -9,6 +9,14 @@ namespace mud {
 
 namespace {
 std::atomic<uint64_t> nextColliderId{1};
+unsigned gShapeWrites = 0;
+}  // namespace
+
+unsigned shapeWrites() {
+    return gShapeWrites;
+}
+void noteShapeWrite() {
+    ++gShapeWrites;
 }
 
 Collider::Collider() : id_(nextColliderId++), state_(std::make_unique<State>()) {}

@@ -31,6 +31,35 @@ struct ShapeDesc {
     unsigned dataVersion = 0;
 };
 
+// Counts writes to any collider's shape fields, so that a physics step compares shapes only
+// after one: comparing every collider of a level every step cost more than the step itself.
+unsigned shapeWrites();
+void noteShapeWrite();
+
+// A collider field that the shape is built from. It reads as its value; writing it (from
+// code, a scene file or the driver) tells the physics world to compare shapes before the
+// next step.
+template <class T>
+class ShapeField {
+public:
+    using WrappedType = T;
+    constexpr ShapeField() = default;
+    constexpr ShapeField(T value) : value_(value) {}
+    ShapeField(const ShapeField&) = default;
+    ShapeField& operator=(const ShapeField& other) { return *this = other.value_; }
+    ShapeField& operator=(T value) {
+        value_ = value;
+        noteShapeWrite();
+        return *this;
+    }
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+    friend bool operator==(const ShapeField& a, const T& b) { return a.value_ == b; }
+
+private:
+    T value_{};
+};
+
 // Base of every collider. Solid colliders on an object with a rigid body, or on a child of
 // one, form that body's shape; without a body they are static. Triggers never push; they
 // report onTriggerEnter when they start to overlap another collider and one of the two
@@ -43,7 +72,7 @@ public:
     ~Collider() override;
     static void describe(Schema<Collider>& s);
 
-    bool isTrigger = false;
+    ShapeField<bool> isTrigger = false;
 
     // The body that moves this collider: on its object or the nearest ancestor; null if none.
     Rigidbody* attachedRigidbody() const;

@@ -71,13 +71,14 @@ void MeshCollider::prepareShape() {
     builtVertices_ = std::move(v);
     builtTriangles_ = std::move(t);
     ++version_;
+    noteShapeWrite();
 }
 
 void MeshCollider::shape(ShapeDesc& out) const {
     out.kind = convex ? ShapeDesc::Kind::ConvexHull : ShapeDesc::Kind::TriangleMesh;
     // Size and the procedural kind take part in the comparison that spots a changed mesh.
     out.size = size;
-    out.direction = static_cast<int>(mesh);
+    out.direction = static_cast<int>(mesh.get());
     out.vertices = &builtVertices_;
     out.triangles = &builtTriangles_;
     out.dataVersion = version_;

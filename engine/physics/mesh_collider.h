@@ -13,11 +13,11 @@ public:
     enum class Mesh { Custom, Box, Plane, Ramp };
     static void describe(Schema<MeshCollider>& s);
 
-    Mesh mesh = Mesh::Box;
+    ShapeField<Mesh> mesh = Mesh::Box;
     // Box: full extents around the origin. Plane: x by z at y = 0. Ramp: x by z, rising
     // from y = 0 at -z/2 to y = size.y at +z/2.
-    Vec3 size{1, 1, 1};
-    bool convex = false;
+    ShapeField<Vec3> size = Vec3{1, 1, 1};
+    ShapeField<bool> convex = false;
     // Custom mesh: vertices and triangles (three indices each, any winding).
     std::vector<Vec3> vertices;
     std::vector<int> triangles;

@@ -90,12 +90,16 @@ void ParticleSystem::clear() {
 }
 
 void ParticleSystem::emit(int count) {
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) spawn();
+    if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
+    const Transform& t = transform();
+    const Vec3 at = t.position();
+    const Quat q = t.rotation();
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+        spawn(at, q);
+    }
 }
 
-void ParticleSystem::spawn() {
-    const Transform& t = transform();
-    Quat q = t.rotation();
+void ParticleSystem::spawn(Vec3 at, Quat q) {
     // Uniform over the cone's spherical cap.
     float cosSpread = std::cos(std::clamp(spreadAngle, 0.0f, 180.0f) * kDeg2Rad);
     float cosTheta = 1 - random01() * (1 - cosSpread);
@@ -105,7 +109,7 @@ void ParticleSystem::spawn() {
     float r = coneRadius * std::sqrt(random01());
     float phi2 = 2 * kPi * random01();
     Particle p;
-    p.position = t.position() + q * Vec3{r * std::cos(phi2), r * std::sin(phi2), 0};
+    p.position = at + q * Vec3{r * std::cos(phi2), r * std::sin(phi2), 0};
     p.velocity = (q * dir) * startSpeed;
     p.lifetime = std::max(lifetime, 1e-3f);
     p.size = startSize;
@@ -135,37 +139,59 @@ void ParticleSystem::simulate(float dt) {
         }
     }
 
-    Vec3 g = Physics::gravity() * gravityModifier;
-    // Spray from a vehicle must not hit the vehicle that carries it.
-    QueryFilter filter;
-    Rigidbody* carrier = gameObject().getComponentInParent<Rigidbody>();
-    filter.ignore = carrier ? &carrier->gameObject() : &gameObject();
-
-    std::vector<Ref<GameObject>> hits;
-    for (Particle& p : particles_) {
-        p.age += dt;
-        if (p.age >= p.lifetime) continue;
-        p.velocity += g * dt;
-        Vec3 step = p.velocity * dt;
-        float len = step.length();
-        RaycastHit hit;
-        if (collision && len > 0 && Physics::raycast(p.position, step, len, hit, filter)) {
-            hits.emplace_back(&hit.collider->gameObject());
-            if (bounce > 0) {
-                Vec3 v = p.velocity - hit.normal * (2 * dot(p.velocity, hit.normal));
-                p.velocity = v * bounce;
-                p.position = hit.point + hit.normal * kBounceLift;
-            } else {
-                p.age = p.lifetime;
-            }
-        } else {
-            p.position += step;
-        }
-        float f = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    const Vec3 g = Physics::gravity() * gravityModifier;
+    auto shade = [this](Particle& p) {
+        const float f = std::min(p.age / p.lifetime, 1.0f);
         p.size = lerpf(startSize, endSize, f);
         p.color = lerp(startColor, endColor, f);
+    };
+    std::vector<Ref<GameObject>> hits;
+    size_t dying = 0;
+    if (collision) {
+        // Spray from a vehicle must not hit the vehicle that carries it.
+        QueryFilter filter;
+        Rigidbody* carrier = gameObject().getComponentInParent<Rigidbody>();
+        filter.ignore = carrier ? &carrier->gameObject() : &gameObject();
+        for (Particle& p : particles_) {
+            p.age += dt;
+            if (p.age >= p.lifetime) {
+                ++dying;
+                continue;
+            }
+            p.velocity += g * dt;
+            Vec3 step = p.velocity * dt;
+            float len = step.length();
+            RaycastHit hit;
+            if (len > 0 && Physics::raycast(p.position, step, len, hit, filter)) {
+                hits.emplace_back(&hit.collider->gameObject());
+                if (bounce > 0) {
+                    Vec3 v = p.velocity - hit.normal * (2 * dot(p.velocity, hit.normal));
+                    p.velocity = v * bounce;
+                    p.position = hit.point + hit.normal * kBounceLift;
+                } else {
+                    p.age = p.lifetime;
+                    ++dying;
+                }
+            } else {
+                p.position += step;
+            }
+            shade(p);
+        }
+    } else {
+        // Rain and smoke have nothing to hit: a plain loop the compiler keeps tight, over a
+        // thousand particles a frame in a shower. The dead are shaded too, then dropped.
+        for (Particle& p : particles_) {
+            p.age += dt;
+            p.velocity += g * dt;
+            p.position += p.velocity * dt;
+            dying += p.age >= p.lifetime;
+            shade(p);
+        }
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
+    for (; dying > 0 && dead(particles_.front()); --dying) particles_.pop_front();
+    // A hit, or a lifetime changed while they flew, can leave some dead behind the front.
+    if (dying > 0) std::erase_if(particles_, dead);
     collisions_ += static_cast<long>(hits.size());
 
     // Delivered after the step: a handler may stop, clear or deactivate this system.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -55,7 +56,8 @@ public:
     bool isAlive() const { return playing_ || !particles_.empty(); }
     void setSeed(int seed);
 
-    const std::vector<Particle>& particles() const { return particles_; }
+    // Oldest first.
+    const std::deque<Particle>& particles() const { return particles_; }
     long collisionCount() const { return collisions_; }
 
     void awake() override;
@@ -63,10 +65,10 @@ public:
 
 private:
     void simulate(float dt);
-    void spawn();
+    void spawn(Vec3 at, Quat q);
     float random01();
 
-    std::vector<Particle> particles_;
+    std::deque<Particle> particles_;  // the oldest die first, off the front
     bool playing_ = false;
     float cycleTime_ = 0;
     float emitDebt_ = 0;

@@ -172,7 +172,8 @@ struct PhysicsWorld::Impl {
     long steps = 0;
     bool structureDirty = false;
     bool jointsPending = false;
-    bool used = false;  // stepped since made
+    bool used = false;          // stepped since made
+    unsigned shapesSeen = ~0u;  // shapeWrites() when shapes were last compared
 
     Impl() { makeWorld(); }
 
@@ -317,6 +318,7 @@ struct PhysicsWorld::Impl {
     void detach(Collider& c) {
         Collider::State& s = *c.state();
         if (s.object) {
+            c.gameObject().unfollow();
             world->removeCollisionObject(s.object);
             delete s.object;
             s.object = nullptr;
@@ -383,6 +385,7 @@ struct PhysicsWorld::Impl {
         // Static solids sleep, so sleeping bodies resting on them cost nothing.
         if (!c.isTrigger) o->forceActivationState(ISLAND_SLEEPING);
         s.object = o;
+        c.gameObject().follow();  // its own object goes where code moves it
     }
 
     void moveOwnObject(Collider& c) {
@@ -679,15 +682,16 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Picks up what code changed since the last step: shapes, bodies' fields, moves.
-    void prepare() {
-        for (Collider* c : colliders) {
-            Collider::State& s = *c->state();
-            if (s.stale) continue;
-            if (shapeChanged(*c)) {
-                s.stale = true;
-                structureDirty = true;
-            } else if (s.object && c->transform().version() != s.version) {
+    // Colliders with collision objects of their own follow their objects' writes: only the
+    // objects written since the last look are visited, not every static prop of the level.
+    void followMoves() {
+        for (GameObject* o : GameObject::takeFollowedWrites()) {
+            for (size_t i = 0; i < o->componentCount(); ++i) {
+                auto* c = dynamic_cast<Collider*>(o->component(i));
+                if (!c) continue;
+                Collider::State& s = *c->state();
+                if (!s.registered || s.stale || !s.object) continue;
+                if (c->transform().version() == s.version) continue;
                 if (!(absv(c->transform().lossyScale()) == s.scale) || ownerOf(*c) != s.body) {
                     s.stale = true;
                     structureDirty = true;
@@ -696,6 +700,21 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
+    }
+
+    // Picks up what code changed since the last step: shapes, moves, bodies' fields.
+    void prepare() {
+        if (shapesSeen != shapeWrites()) {
+            shapesSeen = shapeWrites();
+            for (Collider* c : colliders) {
+                Collider::State& s = *c->state();
+                if (!s.stale && shapeChanged(*c)) {
+                    s.stale = true;
+                    structureDirty = true;
+                }
+            }
+        }
+        followMoves();
         for (Rigidbody* b : bodies) refreshSettings(*b);
         syncStructure();
         for (Rigidbody* b : bodies) teleportIfMoved(*b);
@@ -713,10 +732,7 @@ struct PhysicsWorld::Impl {
         }
         // No code runs inside a step, so every version now is ours.
         for (Rigidbody* b : bodies) b->state()->version = b->transform().version();
-        for (Collider* c : colliders) {
-            Collider::State& s = *c->state();
-            if (s.object && c->transform().version() != s.version) moveOwnObject(*c);
-        }
+        followMoves();  // triggers riding on the bodies
     }
 
     struct TriggerEvent {
@@ -1296,6 +1312,10 @@ void PhysicsWorld::attach(RaycastVehicle::Impl& v) {
 
 void PhysicsWorld::detach(RaycastVehicle::Impl& v) {
     std::erase(impl_->vehicles, &v);
+}
+
+const std::vector<RaycastVehicle::Impl*>& PhysicsWorld::vehicles() const {
+    return impl_->vehicles;
 }
 
 }  // namespace mud

@@ -120,6 +120,7 @@ public:
     btDiscreteDynamicsWorld& bullet();
     void attach(RaycastVehicle::Impl& v);
     void detach(RaycastVehicle::Impl& v);
+    const std::vector<RaycastVehicle::Impl*>& vehicles() const;
     // Resolves the collider behind a collision object and a compound child index.
     static Collider* colliderOf(const btCollisionObject* o, int childIndex);
 

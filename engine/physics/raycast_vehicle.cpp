@@ -104,6 +104,15 @@ Rigidbody* vehicleBody(const RaycastVehicle::Impl& v) {
     return v.body;
 }
 
+btRaycastVehicle* bulletVehicle(RaycastVehicle::Impl& v) {
+    return v.valid ? v.vehicle.get() : nullptr;
+}
+
+std::unique_ptr<btVehicleRaycaster> newWheelRaycaster(btDynamicsWorld& world,
+                                                      const btRigidBody& chassis) {
+    return std::make_unique<WheelRaycaster>(world, chassis);
+}
+
 RaycastVehicle::RaycastVehicle(Rigidbody& body) : impl_(std::make_unique<Impl>()) {
     PhysicsWorld& world = PhysicsWorld::get();
     world.refresh(body);

@@ -7,8 +7,8 @@ namespace mud {
 class SphereCollider : public Collider {
 public:
     static void describe(Schema<SphereCollider>& s);
-    Vec3 center;
-    float radius = 0.5f;
+    ShapeField<Vec3> center;
+    ShapeField<float> radius = 0.5f;
     void shape(ShapeDesc& out) const override;
 };
 

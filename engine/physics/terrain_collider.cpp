@@ -69,6 +69,7 @@ void TerrainCollider::prepareShape() {
         sampleColumns_ = columns;
         sampleRows_ = rows;
         ++version_;
+        noteShapeWrite();
         return;
     }
     Recipe recipe{columns, rows, seed, amplitude, featureSize, width, depth};
@@ -103,6 +104,7 @@ void TerrainCollider::prepareShape() {
     sampleColumns_ = c;
     sampleRows_ = r;
     ++version_;
+    noteShapeWrite();
 }
 
 // Interpolates on the same two triangles per cell as the physics height field, so a wheel

@@ -13,8 +13,8 @@ class TerrainCollider : public Collider {
 public:
     static void describe(Schema<TerrainCollider>& s);
 
-    float width = 100;
-    float depth = 100;
+    ShapeField<float> width = 100.0f;
+    ShapeField<float> depth = 100.0f;
     int columns = 65;
     int rows = 65;
     std::vector<float> heights;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/core/json_value.h"
 #include "engine/core/log.h"
 #include "physics_fixture.h"
 
@@ -149,6 +150,34 @@ TEST_F(PhysicsBodies, ShapeFieldsChangedAtRunTimeAreRebuilt) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::raycast({}, {0, 0, 1}, 10, hit));
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+}
+
+TEST_F(PhysicsBodies, ShapeFieldsWrittenByNameAtRunTimeAreRebuilt) {
+    GameObject* wall = object("Wall", {0, 0, 5});
+    BoxCollider& c = box(wall, {2, 2, 1});
+    frames(1);
+    const FieldInfo* size = c.typeInfo().findField("size");
+    ASSERT_NE(size, nullptr);
+    struct NoRefs : ReadContext {
+        GameObject* resolve(std::string_view, std::string&) const override { return nullptr; }
+    } cx;
+    ASSERT_TRUE(size->read(c, asValue(nlohmann::json::array({2, 2, 5})), cx));
+    frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({}, {0, 0, 1}, 10, hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+}
+
+TEST_F(PhysicsBodies, MovingAParentByCodeMovesTheStaticCollidersUnderIt) {
+    GameObject* fence = object("Fence", {0, 0, 0});
+    GameObject* post = object("Post", {0, 0, 10}, fence);
+    box(post, {1, 1, 1});
+    frames(1);
+    fence->transform().setPosition({0, 0, -5});
+    frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({}, {0, 0, 1}, 20, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
 // Explosion as the grenade applies it: every overlapping collider with a body of its own.
