@@ -199,6 +199,14 @@ const StoreCase kStoreCases[] = {
          });
      },
      false, "", [] { EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), INT_MAX); }},
+    {"SmallestIntUnderUnlockedLevels",
+     [](const fs::path& dir) {
+         writeStore(dir, [] {
+             progress();
+             Prefs::setInt("unlockedLevels", INT_MIN);
+         });
+     },
+     false, "", [] { EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), INT_MIN); }},
     {"NotANumberUnderCurrency",
      [](const fs::path& dir) {
          writeStore(dir, [] {
