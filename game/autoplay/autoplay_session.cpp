@@ -13,7 +13,6 @@
 #include "game/autoplay/run_watch.h"
 #include "game/autoplay/screen.h"
 #include "game/frontend/character_selection.h"
-#include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/timer.h"
 #include "game/state/game_constants.h"
 
