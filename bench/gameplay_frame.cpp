@@ -13,92 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_level.h"
+#include "bench/bench_process.h"
 #include "bench/bench_table.h"
-#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/core/scene_manager.h"
-#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/bullet_world_copy.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
-#include "game/gameplay/dialog_script.h"
-#include "game/gameplay/game_play_manager.h"
 #include "game/register_game.h"
-#include "game/state/game_constants.h"
 
 namespace {
 
 using namespace mud;
 using namespace mud::bench;
-using GC = game::GameConstants;
-
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kWarmUp = 60;  // frames after the briefing closes
+constexpr float kDt = kFrameTime;
 constexpr int kRounds = 7;
 constexpr int kRoundFrames = 120;  // two seconds of driving
 constexpr int kMaxRestarts = 20;
 constexpr double kRatioGoal = 1.3;
 constexpr double kMeanGoalMs = 1.0;
-
-// Steers the player: the game's autopilot where the game has one, otherwise full throttle
-// towards the nearest active checkpoint or finish.
-class Driver {
-public:
-    explicit Driver(GameObject* car) : car_(car) {
-        if (const TypeInfo* autopilot = Registry::get().find("Autopilot")) {
-            if (!car_->getComponent(*autopilot)) car_->addComponent(*autopilot);
-            autopilot_ = true;
-        } else {
-            Input::keyEvent(Key::Up, true);
-        }
-    }
-    ~Driver() {
-        Input::keyEvent(Key::Up, false);
-        Input::setVirtualAxis("Horizontal", 0);
-    }
-    const char* name() const { return autopilot_ ? "autopilot" : "throttle to the finish"; }
-    GameObject& car() const { return *car_; }
-
-    // Called before each frame, outside the timing.
-    void steer() {
-        if (autopilot_) return;
-        // Checkpoints and the finish come and go as the level goes on; a look every half
-        // second is plenty.
-        if (frames_++ % 30 == 0) {
-            targets_.clear();
-            for (const char* tag : {"Animal", "Finish"}) {
-                for (GameObject* o : World::get().findAllWithTag(tag)) targets_.emplace_back(o);
-            }
-        }
-        const Vec3 at = car_->transform().position();
-        const GameObject* target = nullptr;
-        float best = 0;
-        for (const Ref<GameObject>& t : targets_) {
-            const GameObject* o = t.get();
-            if (!o || !o->activeInHierarchy()) continue;
-            const float d = (o->transform().position() - at).sqrLength();
-            if (!target || d < best) target = o, best = d;
-        }
-        if (!target) return;
-        const Vec3 to = target->transform().position() - at;
-        const float wanted = std::atan2(to.x, to.z) * kRad2Deg;
-        const float error = std::remainder(wanted - car_->transform().eulerAngles().y, 360.0f);
-        Input::setVirtualAxis("Horizontal", std::clamp(error / 15.0f, -1.0f, 1.0f));
-    }
-
-private:
-    GameObject* car_;
-    bool autopilot_ = false;
-    long frames_ = 0;
-    std::vector<Ref<GameObject>> targets_;
-};
-
-// Completion and failure both stop the clock.
-bool levelOver() {
-    return GC::isLevelComplete || GC::isLevelFail || Time::timeScale() == 0;
-}
 
 struct LevelResult {
     std::vector<double> ours;  // every measured frame
@@ -111,35 +46,6 @@ struct LevelResult {
     std::string driver;
     std::string problem;
 };
-
-// Loads the level as the level selection leaves it, closes the briefing and drives a little.
-std::unique_ptr<Driver> startLevel(const std::string& scene, int level, std::string& problem) {
-    GC::activeLevel = level;
-    GC::activeCharacter = 1;
-    GC::ActiveCar1 = true;
-    GC::ActiveCar2 = GC::ActiveCar3 = GC::ActiveCar4 = false;
-    GC::isLevelComplete = GC::isLevelFail = false;
-    Time::setTimeScale(1);
-    if (std::string error = SceneManager::loadNow(scene); !error.empty()) {
-        problem = error;
-        return nullptr;
-    }
-    World& world = World::get();
-    world.frame(kDt);  // starts: the level is set up and the briefing opens
-    auto* gpm = world.findObjectOfType<game::GamePlayManager>();
-    GameObject* car = gpm ? gpm->player.get() : nullptr;
-    if (!car) {
-        problem = "no player vehicle";
-        return nullptr;
-    }
-    if (auto* dialog = world.findObjectOfType<game::DialogScript>()) dialog->hideObjBox();
-    auto driver = std::make_unique<Driver>(car);
-    for (int i = 0; i < kWarmUp && !levelOver(); ++i) {
-        driver->steer();
-        world.frame(kDt);
-    }
-    return driver;
-}
 
 LevelResult measureLevel(const std::string& scene, int level) {
     LevelResult out;
@@ -219,18 +125,14 @@ int main(int argc, char** argv) {
     Prefs::openInMemory();
     Log::setEcho(std::getenv("MUD_BENCH_LOG") != nullptr);
 
-    std::string scene = "GamePlay", label;
-    if (!SceneManager::exists(scene)) {
-        SceneManager::setContentDir(MUD_FIXTURES_DIR "/content");
-        scene = "GameplayRun";
-        label = ", fixture scene";
-    }
+    const LevelScene scene = levelScene();
+    const std::string label = scene.label.empty() ? "" : ", " + scene.label;
     const std::string goal = "ratio <= 1.3, mean < 1 ms";
     printHeader();
     for (int level = first; level <= last; ++level) {
         const std::string figure =
             "gameplay frame, level " + std::to_string(level) + " (headless, driving" + label + ")";
-        LevelResult r = measureLevel(scene, level);
+        LevelResult r = measureLevel(scene.name, level);
         if (!r.problem.empty()) {
             print({figure, "n/a (" + r.problem + ")", "-", "-", goal, "n/a"});
             continue;
@@ -249,6 +151,9 @@ int main(int argc, char** argv) {
                      r.counts.staticObjects, r.counts.bodies, r.counts.joints, r.counts.vehicles,
                      r.counts.skipped, r.oursTravel, r.bareTravel);
     }
+    print({"peak resident memory, headless, the levels above played in turn in one process",
+           megabytes(ownPeakMB()), "-", "-", "<= 80 MB (the headless autoplay's goal)",
+           verdict(ownPeakMB() <= 80)});
     World::get().reset();
     return 0;
 }

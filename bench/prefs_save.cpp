@@ -1,18 +1,25 @@
-// Cost of one save() on a real file: ten changed keys, and the game's own keys. The figure
-// is dominated by the syncs that make a save outlive a power cut, so it depends on the disk;
-// MUD_BENCH_DIR picks where the store goes (default: the system's temporary directory).
-#include <benchmark/benchmark.h>
+// Cost of one save() on a real file: the game's own keys changed (as a level completion or a
+// purchase leaves them), and ten changed keys. The figure is dominated by the sync that makes
+// a save outlive a power cut, so it depends on the disk; MUD_BENCH_DIR picks where the store
+// goes (default: the system's temporary directory). Goal: at most 5 ms.
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "bench/bench_table.h"
 #include "engine/prefs/prefs.h"
 
 namespace {
 
+using namespace mud::bench;
 namespace fs = std::filesystem;
+
+constexpr int kStores = 40;  // fresh stores, as each run of the game opens one
+constexpr int kSavesPerStore = 10;
+constexpr double kGoalMs = 5;
 
 class ScratchStore {
 public:
@@ -34,50 +41,64 @@ private:
     fs::path dir_;
 };
 
-void saveOrFail(benchmark::State& state) {
-    if (!mud::Prefs::save()) state.SkipWithError("save failed");
+void setGameKeys(int round) {
+    mud::Prefs::setInt("privacy", round % 2);
+    mud::Prefs::setInt("unlockedLevels", 1 + round % 10);
+    mud::Prefs::setFloat("currency", 500.0f + static_cast<float>(round));
+    mud::Prefs::setInt("car2", round % 2);
+    mud::Prefs::setInt("car3", (round + 1) % 2);
+    mud::Prefs::setInt("car4", round % 2);
+    mud::Prefs::setInt("rateUs", (round + 1) % 2);
 }
 
-void BM_SaveTenChangedKeys(benchmark::State& state) {
-    ScratchStore store;
-    int round = 0;
-    for (auto _ : state) {
-        ++round;
-        for (int k = 0; k < 10; ++k) mud::Prefs::setInt("key" + std::to_string(k), round * 10 + k);
-        saveOrFail(state);
-    }
+void setTenKeys(int round) {
+    for (int k = 0; k < 10; ++k) mud::Prefs::setInt("key" + std::to_string(k), round * 10 + k);
 }
-BENCHMARK(BM_SaveTenChangedKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SaveGameKeys(benchmark::State& state) {
-    ScratchStore store;
-    int round = 0;
-    for (auto _ : state) {
-        ++round;
-        mud::Prefs::setInt("privacy", round % 2);
-        mud::Prefs::setInt("unlockedLevels", 1 + round % 10);
-        mud::Prefs::setFloat("currency", 500.0f + static_cast<float>(round));
-        mud::Prefs::setInt("car2", round % 2);
-        mud::Prefs::setInt("car3", (round + 1) % 2);
-        mud::Prefs::setInt("car4", round % 2);
-        mud::Prefs::setInt("rateUs", (round + 1) % 2);
-        saveOrFail(state);
-    }
-}
-BENCHMARK(BM_SaveGameKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
+struct Saves {
+    std::vector<double> first;  // the first save of a store just opened
+    std::vector<double> later;
+};
 
-// A save with nothing changed must not touch the disk.
-void BM_SaveUnchanged(benchmark::State& state) {
-    ScratchStore store;
-    mud::Prefs::setInt("unlockedLevels", 3);
-    saveOrFail(state);
-    for (auto _ : state) {
-        mud::Prefs::setInt("unlockedLevels", 3);
-        saveOrFail(state);
+// Milliseconds of each save, the writes before it untimed; false if a save failed.
+bool timeSaves(void (*write)(int), Saves& out) {
+    for (int s = 0; s < kStores; ++s) {
+        ScratchStore store;
+        for (int round = 1; round <= kSavesPerStore; ++round) {
+            write(s * kSavesPerStore + round);
+            const auto t0 = Clock::now();
+            const bool saved = mud::Prefs::save();
+            const auto t1 = Clock::now();
+            if (!saved) return false;
+            (round == 1 ? out.first : out.later).push_back(msBetween(t0, t1));
+        }
     }
+    return true;
 }
-BENCHMARK(BM_SaveUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    printHeader();
+    struct Case {
+        const char* figure;
+        void (*write)(int);
+    };
+    const Case cases[] = {
+        {"preferences save, the game's 7 keys changed", setGameKeys},
+        {"preferences save, 10 keys changed", setTenKeys},
+    };
+    for (const Case& c : cases) {
+        Saves saves;
+        if (!timeSaves(c.write, saves)) {
+            print({c.figure, "n/a (a save failed)", "-", "-", "<= 5 ms", "n/a"});
+            continue;
+        }
+        const double first = median(saves.first), later = median(saves.later);
+        print({c.figure,
+               "first save " + ms(first) + ", later saves " + ms(later) + " (p99 " +
+                   ms(percentile(saves.later, 99)) + ")",
+               "-", "-", "<= 5 ms", verdict(first <= kGoalMs && later <= kGoalMs)});
+    }
+    return 0;
+}

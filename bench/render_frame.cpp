@@ -1,25 +1,34 @@
-// Frame time at 1280x720 offscreen (llvmpipe) of a level-sized scene (terrain, a mud road,
-// trees, rocks, fences, a farm, a town block with lit lamps, a car with headlights, sheep,
-// rain and a HUD) beside an empty scene, with draw calls and triangles per frame.
-// Goal: under 16.7 ms and 300 draw calls. `--screenshot=FILE [--look=day|evening|night]`
-// also writes the level scene's picture.
-#include <benchmark/benchmark.h>
-
-#include <time.h>
-
-#include <algorithm>
+// Frames rendered at 1280x720 in an offscreen window on Mesa's software renderer: each of the
+// ten levels while its vehicle drives (the fixture gameplay scene stands in until GamePlay
+// exists), and a level-sized scene built here (terrain, a mud road, trees, rocks, fences, a
+// farm, a town block with lit lamps, a car with headlights, sheep, rain and a HUD), each
+// beside an empty scene's frame measured just before and after it; with draw calls and
+// triangles. Goals: a mean of at most 16.7 ms and a 99th percentile of at most 25 ms.
+//   --levels A-B                 only these levels
+//   --memory-level N             render level N alone and report this process's peak memory
+//   --screenshot=FILE [--look=day|evening|night]   writes the built scene's picture instead
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "bench/bench_level.h"
+#include "bench/bench_process.h"
+#include "bench/bench_table.h"
 
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -27,10 +36,12 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screenshot.h"
 #include "engine/ui/widgets.h"
+#include "game/register_game.h"
 
 namespace {
 
 using namespace mud;
+using namespace mud::bench;
 
 struct Frame : EngineSystem {
     SdlWindow window;
@@ -287,80 +298,139 @@ void buildLevel() {
     widget(canvas, "Gas", {1, 1}, {-40, -30}, {110, 170}, "pedal", {1, 1, 1, 0.75f});
 }
 
+constexpr int kWarmUp = 30;  // the first frames compile shaders
+constexpr int kFrames = 240;
+constexpr int kEmptyFrames = 60;
+constexpr double kMeanGoalMs = 16.7;
+constexpr double kP99GoalMs = 25;
+
+std::vector<double> timeFrames(int n, const std::function<void()>& before = {}) {
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) {
+        if (before) before();
+        const auto t0 = Clock::now();
+        World::get().frame(kFrameTime);
+        out.push_back(msBetween(t0, Clock::now()));
+    }
+    return out;
+}
+
 void warm(int frames) {
-    for (int i = 0; i < frames; ++i) World::get().frame(1 / 60.f);
+    for (int i = 0; i < frames; ++i) World::get().frame(kFrameTime);
 }
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Frames with the CPU time of every thread (llvmpipe rasterises on many): on a busy machine
-// the wall time stretches, the work per frame does not.
-void run(benchmark::State& state) {
-    double cpu0 = processCpuMs();
-    for (auto _ : state) World::get().frame(1 / 60.f);
-    state.counters["all_threads_cpu_ms"] =
-        (processCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-}
-
-void report(benchmark::State& state) {
-    const RenderStats& s = gFrame->renderer.stats();
-    state.counters["draw_calls"] = s.drawCalls;
-    state.counters["triangles"] = s.triangles;
-    state.counters["objects_drawn"] = s.objectsDrawn;
-    state.counters["objects_culled"] = s.objectsCulled;
-}
-
-void RenderEmptyScene(benchmark::State& state) {
-    if (!openWindow()) return state.SkipWithError("no GL window");
+std::vector<double> emptySceneFrames() {
     World::get().reset();
     World::get().createObject("Camera")->addComponent<Camera>();
     warm(3);
-    run(state);
-    report(state);
+    return timeFrames(kEmptyFrames);
 }
 
-void RenderLevelScene(benchmark::State& state) {
-    if (!openWindow()) return state.SkipWithError("no GL window");
+struct Rendered {
+    std::vector<double> frames;
+    RenderStats stats;
+    std::string problem;
+};
+
+Row row(const std::string& figure, const Rendered& r, const std::vector<double>& empty) {
+    if (!r.problem.empty()) {
+        return {figure, "n/a (" + r.problem + ")",       "-",
+                "-",    "mean <= 16.7 ms, p99 <= 25 ms", "n/a"};
+    }
+    const double m = mean(r.frames), p99 = percentile(r.frames, 99), e = median(empty);
+    return {figure,
+            "mean " + ms(m) + ", p99 " + ms(p99) + "; " + std::to_string(r.stats.drawCalls) +
+                " draw calls, " + std::to_string(r.stats.triangles) + " triangles",
+            "empty scene: " + ms(e),
+            ratio(m / e),
+            "mean <= 16.7 ms, p99 <= 25 ms",
+            verdict(m <= kMeanGoalMs && p99 <= kP99GoalMs)};
+}
+
+Rendered renderLevel(const std::string& scene, int level, int frames) {
+    Rendered out;
+    std::unique_ptr<Driver> driver = startLevel(scene, level, out.problem);
+    if (!driver) return out;
+    // Frames go on after the level ends (its panels are drawn then): the figure is the scene's.
+    out.frames = timeFrames(frames, [&] { driver->steer(); });
+    out.stats = gFrame->renderer.stats();
+    return out;
+}
+
+Rendered renderBuiltScene() {
+    Rendered out;
     buildLevel();
-    warm(3);
-    run(state);
-    report(state);
+    warm(kWarmUp);
+    out.frames = timeFrames(kFrames);
+    out.stats = gFrame->renderer.stats();
+    return out;
 }
 
-BENCHMARK(RenderEmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(RenderLevelScene)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+void parseLevels(const char* text, int& first, int& last) {
+    std::sscanf(text, "%d-%d", &first, &last);
+    if (last < first) last = first;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string shot;
-    int kept = 1;
+    int first = 1, last = 10, memoryLevel = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
             shot = argv[i] + 13;
         } else if (std::strncmp(argv[i], "--look=", 7) == 0) {
             gLook = argv[i] + 7;
-        } else {
-            argv[kept++] = argv[i];
+        } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
+            parseLevels(argv[++i], first, last);
+        } else if (std::strcmp(argv[i], "--memory-level") == 0 && i + 1 < argc) {
+            memoryLevel = std::atoi(argv[++i]);
         }
     }
-    argc = kept;
+    registerEngineTypes();
+    game::registerGameTypes();
+    Prefs::openInMemory();
+    Log::setEcho(std::getenv("MUD_BENCH_LOG") != nullptr);
+    if (!openWindow()) {
+        printHeader();
+        print(notAvailable("rendered frame, 1280x720, software renderer",
+                           "an offscreen GL window (SDL_VIDEODRIVER=offscreen)",
+                           "mean <= 16.7 ms, p99 <= 25 ms"));
+        return shot.empty() ? 0 : 1;
+    }
     if (!shot.empty()) {
-        if (!openWindow()) return 1;
         buildLevel();
         warm(30);
         mud::captureScreenshot(shot);
         warm(1);
         return gFrame->renderer.failedScreenshots() == 0 ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::printf("goal: under 16.7 ms and under 300 draw calls a frame at 1280x720\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+
+    const LevelScene scene = levelScene();
+    const std::string label = scene.label.empty() ? "" : ", " + scene.label;
+    printHeader();
+    if (memoryLevel > 0) {
+        Rendered r = renderLevel(scene.name, memoryLevel, 600);
+        print({"peak resident memory, windowed, level " + std::to_string(memoryLevel) + label +
+                   " (10 s rendered at 1280x720)",
+               r.problem.empty() ? megabytes(ownPeakMB()) : "n/a (" + r.problem + ")", "-", "-",
+               "<= 250 MB", r.problem.empty() ? verdict(ownPeakMB() <= 250) : "n/a"});
+        return 0;
+    }
+    for (int level = first; level <= last; ++level) {
+        std::vector<double> empty = emptySceneFrames();
+        Rendered r = renderLevel(scene.name, level, kFrames);
+        std::vector<double> after = emptySceneFrames();
+        empty.insert(empty.end(), after.begin(), after.end());
+        print(row("rendered frame, level " + std::to_string(level) + " (1280x720" + label + ")", r,
+                  empty));
+    }
+    std::vector<double> empty = emptySceneFrames();
+    Rendered built = renderBuiltScene();
+    std::vector<double> after = emptySceneFrames();
+    empty.insert(empty.end(), after.begin(), after.end());
+    print(row("rendered frame, level-sized scene built in code, " + gLook + " (1280x720)", built,
+              empty));
+    World::get().reset();
     return 0;
 }

@@ -117,7 +117,6 @@ void TerrainGenerator::ensureGenerated() {
     });
     for (TerrainPath* p : paths) layPath(*p);
     for (float& h : samples_) h = clampf(h, 0, maxHeight);
-    buildCollider();
     buildTiles();
 }
 
@@ -254,40 +253,33 @@ void TerrainGenerator::layPath(TerrainPath& path) {
     }
 }
 
-void TerrainGenerator::buildCollider() {
-    // The collider's field starts at its object's origin: a child at the field's corner.
-    GameObject* holder = World::get().createObject("Collider", &gameObject());
-    holder->transform().setLocalPosition({-width * 0.5f, 0, -depth * 0.5f});
-    auto* collider = &holder->addComponent<TerrainCollider>();
-    collider->width = width;
-    collider->depth = depth;
-    std::vector<float> local(samples_);
-    for (float& h : local) h -= origin_.y;
-    collider->setHeights(side(), side(), std::move(local));
-}
-
+// Each tile is a height field of its own, collider and mesh: the renderer draws a terrain
+// from the collider on its object, so the ground drawn is the ground the wheels touch, and
+// tiles out of view are culled.
 void TerrainGenerator::buildTiles() {
     const int per = cells / tiles;
     const float tileW = per * dx_, tileD = per * dz_;
-    const float scale = maxHeight > 0 ? 1.0f / maxHeight : 0.0f;
     for (int b = 0; b < tiles; ++b) {
         for (int a = 0; a < tiles; ++a) {
             char name[32];
             std::snprintf(name, sizeof name, "Tile_%02d_%02d", a, b);
             GameObject* tile = World::get().createObject(name, &gameObject());
+            // A height field starts at its object's origin: the tile's corner.
             tile->transform().setLocalPosition(
-                {(a + 0.5f) * tileW - width * 0.5f, 0, (b + 0.5f) * tileD - depth * 0.5f});
-            auto& r = tile->addComponent<MeshRenderer>();
-            r.mesh = "terrain";
-            r.size = {tileW, maxHeight, tileD};
-            r.resolution = per;
-            r.materials = {material};
-            r.heights.reserve(static_cast<size_t>(per + 1) * (per + 1));
+                {a * tileW - width * 0.5f, 0, b * tileD - depth * 0.5f});
+            std::vector<float> heights;
+            heights.reserve(static_cast<size_t>(per + 1) * (per + 1));
             for (int j = b * per; j <= (b + 1) * per; ++j) {
                 for (int i = a * per; i <= (a + 1) * per; ++i)
-                    r.heights.push_back(sample(i, j) * scale);
+                    heights.push_back(sample(i, j) - origin_.y);
             }
-            r.markMeshDirty();
+            auto& collider = tile->addComponent<TerrainCollider>();
+            collider.width = tileW;
+            collider.depth = tileD;
+            collider.setHeights(per + 1, per + 1, std::move(heights));
+            auto& r = tile->addComponent<MeshRenderer>();
+            r.mesh = "terrain";
+            r.materials = {material};
         }
     }
 }
@@ -301,8 +293,9 @@ float TerrainGenerator::gridValue(const std::vector<float>& grid, float lx, floa
     fz -= j;
     auto at = [&](int ii, int jj) { return grid[static_cast<size_t>(jj) * side() + ii]; };
     float a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
-    // The two triangles of the drawn cell: (a, b, d) and (a, d, c).
-    return fx >= fz ? a + (b - a) * fx + (d - b) * fz : a + (d - c) * fx + (c - a) * fz;
+    // The two triangles of a cell as the height field splits it: (a, b, c) and (d, c, b).
+    return fx + fz <= 1 ? a + (b - a) * fx + (c - a) * fz
+                        : d + (c - d) * (1 - fx) + (b - d) * (1 - fz);
 }
 
 float TerrainGenerator::gridHeight(float lx, float lz) const {

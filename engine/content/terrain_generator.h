@@ -13,8 +13,8 @@ class TerrainPath;
 // TerrainFeature descendants, then its TerrainPath descendants (rivers carved first, roads
 // levelled last, so a road crossing a river runs on an embankment). The field is centred on
 // this object, so its children are placed in the same coordinates as the rest of the world.
-// The same samples feed a TerrainCollider on a generated "Collider" child and the "terrain"
-// meshes of `tiles` x `tiles` child tiles, which the renderer culls one by one.
+// The samples are cut into `tiles` x `tiles` child tiles, each a TerrainCollider with the
+// "terrain" mesh drawn from it, so the renderer culls them one by one.
 class TerrainGenerator : public Component {
 public:
     static void describe(Schema<TerrainGenerator>& s);
@@ -36,7 +36,7 @@ public:
     void ensureGenerated();
     bool generated() const { return generated_; }
 
-    // Ground height at a world point, on the same triangles the tiles draw.
+    // Ground height at a world point, on the triangles the tiles collide with and draw.
     float heightAt(Vec3 world) const;
     // Horizontal distance from the nearest road or river edge (negative on it); large far
     // from every path.
@@ -58,7 +58,6 @@ private:
     void shapeLand();
     void applyFeatures();
     void layPath(TerrainPath& path);
-    void buildCollider();
     void buildTiles();
 
     std::vector<float> samples_;

@@ -255,6 +255,8 @@ struct Store {
     void disconnect() {
         sqlite3_finalize(upsert);
         sqlite3_finalize(erase);
+        // Back to a rollback journal between runs (see attach).
+        if (db) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         upsert = erase = nullptr;
         db = nullptr;
@@ -283,11 +285,17 @@ struct Store {
         Outcome outcome = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
         if (outcome.fault == Fault::None) outcome = readStore(db, values, skipped);
         if (outcome.fault != Fault::None) return outcome;
-        // A rollback journal with a synced directory: a committed save outlives a crash or a
-        // power cut, and the file stays readable from a read-only directory, which WAL's
-        // shared-memory file would not.
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA", nullptr, nullptr,
-                     nullptr);
+        // A write-ahead log synced on every commit: a committed save outlives a crash or a
+        // power cut at the cost of one sync (a rollback journal with a synced directory took
+        // five, 20 ms on our disks). Checkpoints every 16 pages keep the log short, so that
+        // it is written over in place rather than grown. The store goes back to a rollback
+        // journal when it closes, so that between runs the file stays readable from a
+        // read-only directory, which a WAL file would not be (SQLite needs its shared-memory
+        // file beside it).
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                     "PRAGMA wal_autocheckpoint=16",
+                     nullptr, nullptr, nullptr);
         int rc = sqlite3_prepare_v3(
             db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
             SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);

@@ -21,6 +21,7 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Baked sizes; text picks the smallest at least as large as asked, so it is only scaled down.
 constexpr float kBakedSizes[] = {16, 28, 48, 88};
 constexpr int kSizeCount = sizeof(kBakedSizes) / sizeof(kBakedSizes[0]);
+constexpr float kLargeText = 40;  // baked without oversampling from here up
 
 ImFont* gFonts[2][kSizeCount] = {};
 Overlay* gActive = nullptr;
@@ -76,12 +77,14 @@ bool Overlay::init() {
         io.Fonts->AddFontDefault();
     } else {
         ImFontConfig cfg;
-        cfg.OversampleH = 2;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
         static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x20AC, 0x20AC, 0};
         for (int b = 0; b < 2; ++b) {
             for (int i = 0; i < kSizeCount; ++i) {
+                // Sub-pixel oversampling only helps small text; on the large sizes it doubled
+                // an atlas that took a tenth of a second to bake at start.
+                cfg.OversampleH = kBakedSizes[i] < kLargeText ? 2 : 1;
                 gFonts[b][i] = io.Fonts->AddFontFromFileTTF(b ? kBoldFont : kRegularFont,
                                                             kBakedSizes[i], &cfg, kRanges);
             }
@@ -102,7 +105,9 @@ void Overlay::beginFrame(int width, int height, float deltaTime) {
     io.DisplaySize = ImVec2(static_cast<float>(width > 0 ? width : 1),
                             static_cast<float>(height > 0 ? height : 1));
     io.DeltaTime = deltaTime > 0 ? deltaTime : 1.0f / 60.0f;
-    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplOpenGL3_NewFrame();  // the first one bakes the font atlas and uploads it
+    // The atlas's pixels live on in the texture; the copies in memory are megabytes.
+    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
     ImGui::NewFrame();
     frameOpen_ = true;
     gActive = this;

@@ -102,6 +102,25 @@ uint8_t byte(float x) {
     return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// The next mip level of square RGBA texels: each texel the rounded mean of four.
+std::vector<uint8_t> halve(const std::vector<uint8_t>& texels, int size) {
+    const int half = size / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(half) * half * 4);
+    for (int y = 0; y < half; ++y) {
+        for (int x = 0; x < half; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int dx, int dy) {
+                    return texels[(static_cast<size_t>(2 * y + dy) * size + 2 * x + dx) * 4 + c];
+                };
+                const int sum = at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1);
+                out[(static_cast<size_t>(y) * half + x) * 4 + c] =
+                    static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<uint8_t> PatternTextures::generate(Material::Pattern pattern) {
@@ -127,14 +146,21 @@ void PatternTextures::create() {
     if (texture_) return;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, N, N, kLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    for (int level = 0, size = N; size >= 1; ++level, size /= 2) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, kLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    }
+    // The mip levels are made here: glGenerateMipmap on a texture array took Mesa's software
+    // renderer 170 to 300 ms, most of the program's start.
     for (int layer = 0; layer < kLayers; ++layer) {
         auto texels = generate(static_cast<Material::Pattern>(layer + 1));
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, N, N, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        texels.data());
+        for (int level = 0, size = N;; ++level, size /= 2) {
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, size, size, 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, texels.data());
+            if (size == 1) break;
+            texels = halve(texels, size);
+        }
     }
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);

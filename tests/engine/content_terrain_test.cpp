@@ -125,29 +125,35 @@ TEST_F(TerrainScene, ARiverRunsBelowItsBanksAndNeverUphill) {
     }
 }
 
-TEST_F(TerrainScene, FeedsOneColliderAndCulledTilesFromTheSameSamples) {
+TEST_F(TerrainScene, TilesAreHeightFieldsOfTheSameSamplesAndTheGroundIsWhereTheyAre) {
     finish();
-    GameObject* holder = land->find("Collider");
-    ASSERT_TRUE(holder);
-    auto* collider = holder->getComponent<TerrainCollider>();
-    ASSERT_TRUE(collider);
-    EXPECT_EQ(collider->columns, 81);
-    EXPECT_EQ(collider->rows, 81);
-    EXPECT_EQ(holder->transform().position(), Vec3(-200, 0, -200));
-    EXPECT_NEAR(collider->heightAt(200, 240), gen->heightAt({0, 0, 40}), 0.05f);
-
     int tiles = 0;
-    for (size_t i = 0; i < land->childCount(); ++i)
-        tiles += land->child(i)->name().rfind("Tile_", 0) == 0;
+    for (size_t i = 0; i < land->childCount(); ++i) {
+        GameObject* t = land->child(i);
+        if (t->name().rfind("Tile_", 0) != 0) continue;
+        ++tiles;
+        auto* collider = t->getComponent<TerrainCollider>();
+        ASSERT_TRUE(collider && t->getComponent<MeshRenderer>()) << t->name();
+        EXPECT_EQ(collider->columns, 21);
+        EXPECT_FLOAT_EQ(collider->width, 100);
+    }
     EXPECT_EQ(tiles, 16);
-
-    // A body dropped on the mound comes to rest on the surface the tiles draw.
-    GameObject* ball = object("Ball", {3, 80, 41});
-    sphere(ball, 0.5f);
-    body(ball, 5);
-    seconds(4);
-    EXPECT_NEAR(ball->transform().position().y - 0.5f, gen->heightAt(ball->transform().position()),
-                0.15f);
+    // Tile (2, 2) starts at the centre; the mound's top is in it.
+    auto* middle = land->find("Tile_02_02")->getComponent<TerrainCollider>();
+    EXPECT_EQ(middle->transform().position(), Vec3(0, 0, 0));
+    for (Vec3 p : {Vec3{0, 0, 40}, Vec3{12.5f, 0, 31.2f}, Vec3{47.9f, 0, 3.3f}}) {
+        EXPECT_NEAR(middle->heightAt(p.x, p.z), gen->heightAt(p), 0.05f) << p.x << "," << p.z;
+    }
+    // A body dropped anywhere on the hills comes to rest on the surface heightAt reports.
+    for (Vec3 at : {Vec3{3, 0, 41}, Vec3{-77, 0, 12}, Vec3{140, 0, -133}}) {
+        at.y = gen->heightAt(at) + 3;  // low enough not to fall through at speed
+        GameObject* ball = object("Ball", at);
+        sphere(ball, 0.5f);
+        body(ball, 5);
+        seconds(3);
+        Vec3 p = ball->transform().position();
+        EXPECT_NEAR(p.y - 0.5f, gen->heightAt(p), 0.12f) << at.x << "," << at.z;
+    }
 }
 
 TEST_F(TerrainScene, BadSettingsAreReportedAndTheRestStillGenerates) {
@@ -158,7 +164,7 @@ TEST_F(TerrainScene, BadSettingsAreReportedAndTheRestStillGenerates) {
     EXPECT_TRUE(Log::contains("must divide cells"));
     EXPECT_TRUE(Log::contains("needs two or more points"));
     EXPECT_TRUE(land->find("Tile_00_00"));
-    EXPECT_TRUE(land->find("Collider"));
+    EXPECT_FALSE(land->find("Tile_01_00"));
 }
 
 TEST_F(TerrainScene, GroundSnapSetsObjectsDownAtTheirHeightAboveTheGround) {

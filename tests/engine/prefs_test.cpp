@@ -420,6 +420,22 @@ TEST_F(PrefsTest, UncreatableDirectoryKeepsValuesInMemoryAndReportsOnce) {
     EXPECT_TRUE(Prefs::diskEntries().empty());
 }
 
+// What lets the next run read the store from a read-only directory (the test below cannot
+// run as root): between runs the file uses a rollback journal and nothing lies beside it.
+TEST_F(PrefsTest, ClosedStoreIsAPlainDatabaseWithNothingBesideIt) {
+    Prefs::open(dir_.string());
+    Prefs::setInt("unlockedLevels", 4);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::close();
+    const std::string bytes = readBytes(storeFile());
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes[18], 1);  // file format versions: 1 is a rollback journal, 2 a WAL
+    EXPECT_EQ(bytes[19], 1);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        EXPECT_FALSE(fs::exists(dir_ / (std::string("prefs.db") + suffix))) << suffix;
+    }
+}
+
 TEST_F(PrefsTest, ReadOnlyDirectoryKeepsSavedProgressReadable) {
     if (isRoot()) GTEST_SKIP() << "root writes into read-only directories";
     Prefs::open(dir_.string());

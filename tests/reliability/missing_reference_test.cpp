@@ -89,14 +89,31 @@ std::vector<GameObject*> objectsOf(const Scene& scene) {
     return out;
 }
 
-// The set references of every component of the scene as built. A field is a reference when
-// the field's own read takes null in place of what it holds: a string field refuses it.
-std::vector<EmptiedReference> referencesOf(const std::string& sceneName) {
+bool activeAsBuilt(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        if (!o->activeSelf()) return false;
+    }
+    return true;
+}
+
+struct References {
+    std::vector<EmptiedReference> toEmpty;  // one per component type and field
+    size_t set = 0;                         // every set reference in the scene
+};
+
+// The set references of the components of the scene as built. A field is a reference when
+// the field's own read takes null in place of what it holds: a string field refuses it. The
+// same field of many objects of one type (fifty checkpoints, ten level buttons) runs the same
+// code, so it is emptied on one of them: the first that is active as the scene loads, or
+// else the first.
+References referencesOf(const std::string& sceneName) {
     std::string error;
     std::unique_ptr<Scene> scene = SceneLoader::buildScene(sceneName, error);
     EXPECT_TRUE(scene) << error;
-    std::vector<EmptiedReference> found;
-    if (!scene) return found;
+    References refs;
+    if (!scene) return refs;
+    std::map<std::string, size_t> chosen;  // "Type.field" -> index in toEmpty
+    std::set<std::string> chosenActive;
     for (GameObject* object : objectsOf(*scene)) {
         for (size_t i = 0; i < object->componentCount(); ++i) {
             Component& c = *object->component(i);
@@ -104,12 +121,25 @@ std::vector<EmptiedReference> referencesOf(const std::string& sceneName) {
                 std::optional<json> emptied = withoutReferences(writeField(c, f));
                 NoObjects cx;
                 if (!emptied || !readField(c, f, *emptied, cx)) continue;
-                found.push_back({object->path(), i, c.typeName(), f.name, *emptied});
+                ++refs.set;
+                const std::string key = c.typeName() + "." + f.name;
+                EmptiedReference ref{object->path(), i, c.typeName(), f.name, *emptied};
+                const bool active = activeAsBuilt(*object);
+                auto it = chosen.find(key);
+                if (it == chosen.end()) {
+                    chosen[key] = refs.toEmpty.size();
+                    refs.toEmpty.push_back(std::move(ref));
+                } else if (active && !chosenActive.count(key)) {
+                    refs.toEmpty[it->second] = std::move(ref);
+                } else {
+                    continue;
+                }
+                if (active) chosenActive.insert(key);
             }
         }
     }
     SceneLoader::discard(std::move(scene));
-    return found;
+    return refs;
 }
 
 const EmptiedReference* gRunning = nullptr;
@@ -173,7 +203,8 @@ class MissingReferences : public testing::TestWithParam<std::string> {};
 TEST_P(MissingReferences, NeitherCrashNorFloodTheLog) {
     const std::string sceneName = GetParam();
     RealGame::startProcess(0);
-    const std::vector<EmptiedReference> refs = referencesOf(sceneName);
+    const References found = referencesOf(sceneName);
+    const std::vector<EmptiedReference>& refs = found.toEmpty;
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(sayWhichCase);
 #endif
@@ -192,9 +223,10 @@ TEST_P(MissingReferences, NeitherCrashNorFloodTheLog) {
     }
     gRunning = nullptr;
     std::printf(
-        "missing references: %s: %zu references emptied one at a time, %zu reported in the "
-        "log when used, %zu flooding it; %ld of %ld frames stayed in the scene\n",
-        sceneName.c_str(), refs.size(), named, floods, framesInScene,
+        "missing references: %s: %zu set references in %zu fields, each field emptied in turn; "
+        "%zu reported in the log when used, %zu flooding it; %ld of %ld frames stayed in the "
+        "scene\n",
+        sceneName.c_str(), found.set, refs.size(), named, floods, framesInScene,
         static_cast<long>(refs.size()) * kFrames);
 }
 

@@ -93,6 +93,7 @@ std::vector<std::string> brokenRules(const Progress& before, const Progress& aft
 struct SeedRun {
     long frames = 0;
     std::map<std::string, long> framesIn;  // per scene
+    std::map<std::string, long> loads;     // per scene
     std::vector<std::string> broken;
     long restarts = 0;
     Monkey::Counts input;
@@ -130,10 +131,16 @@ SeedRun runSeed(int seed, const std::vector<std::string>& scenes) {
     }
     Monkey monkey(0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(seed + 1));
     Progress before = Progress::now();
+    const Scene* scene = &World::get().activeScene();
+    ++run.loads[first];
     for (long f = 0; f < kFramesPerSeed; ++f) {
         const float dt = monkey.nextFrame();
         World::get().frame(dt);
         ++run.framesIn[SceneManager::activeSceneName()];
+        if (&World::get().activeScene() != scene) {
+            scene = &World::get().activeScene();
+            ++run.loads[scene->name()];
+        }
         const Progress after = Progress::now();
         for (const std::string& rule : brokenRules(before, after)) {
             if (run.broken.size() < kMaxReportsPerSeed) {
@@ -169,13 +176,14 @@ TEST_P(Monkeys, KeepEveryRuleOnEveryFrame) {
     }
 
     const auto began = std::chrono::steady_clock::now();  // reported, never asserted
-    std::map<std::string, long> framesIn;
+    std::map<std::string, long> framesIn, loads;
     std::vector<std::string> broken;
     Monkey::Counts input;
     long restarts = 0;
     for (int seed : seeds) {
         const SeedRun run = runSeed(seed, scenes);
         for (const auto& [scene, n] : run.framesIn) framesIn[scene] += n;
+        for (const auto& [scene, n] : run.loads) loads[scene] += n;
         broken.insert(broken.end(), run.broken.begin(), run.broken.end());
         input.clicks += run.input.clicks;
         input.taps += run.input.taps;
@@ -187,7 +195,10 @@ TEST_P(Monkeys, KeepEveryRuleOnEveryFrame) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::string visited;
-    for (const auto& [scene, n] : framesIn) visited += " " + scene + "=" + std::to_string(n);
+    for (const auto& [scene, n] : framesIn) {
+        visited +=
+            " " + scene + " " + std::to_string(n) + " (" + std::to_string(loads[scene]) + " loads)";
+    }
     std::printf(
         "monkey: seeds %d-%d x %ld frames in %.1f s; frames per scene:%s; %ld clicks, %ld taps, "
         "%ld drags, %ld keys, %ld videos finished, %ld restarts; rules broken: %zu\n",

@@ -59,6 +59,9 @@ void freshStatics() {
 
 // The keys a player has: Back, the full-screen switch and the arrows that steer.
 constexpr Key kPlayerKeys[] = {Key::Escape, Key::F5, Key::Left, Key::Right, Key::Up, Key::Down};
+// Chances per frame of a click, and of a tap, on a button.
+constexpr double kMenuPressRate = 0.015;
+constexpr double kDrivingPressRate = 0.003;
 
 }  // namespace
 
@@ -109,7 +112,17 @@ void Monkey::clickNow() {
     ++counts_.clicks;
 }
 
-void Monkey::feedPointer() {
+// While the game runs with the player's vehicle out, the player drives: the buttons are
+// pressed far less often than in the menus. Looked for once a second.
+bool Monkey::driving() {
+    if (--framesToLook_ <= 0) {
+        framesToLook_ = 60;
+        vehicleOut_ = World::get().findWithTag("Player") != nullptr;
+    }
+    return vehicleOut_ && Time::timeScale() == 1.0f;
+}
+
+void Monkey::feedPointer(double pressRate) {
     if (tapUpNext_) {
         Input::pointerEvent(dragAt_, 1);
         tapUpNext_ = false;
@@ -123,7 +136,7 @@ void Monkey::feedPointer() {
         return;
     }
     const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    if (chance(0.015)) {
+    if (chance(pressRate)) {
         // A tap, mostly on a button, sometimes anywhere.
         std::vector<Button*> buttons = RealGame::pressableButtons();
         if (!buttons.empty() && chance(0.8)) {
@@ -176,8 +189,9 @@ void Monkey::feedAds() {
 }
 
 float Monkey::nextFrame() {
-    if (chance(0.015)) clickNow();
-    feedPointer();
+    const double pressRate = driving() ? kDrivingPressRate : kMenuPressRate;
+    if (chance(pressRate)) clickNow();
+    feedPointer(pressRate);
     feedKeys();
     feedAds();
     const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);

@@ -55,7 +55,8 @@ public:
 
 private:
     bool chance(double p);
-    void feedPointer();
+    bool driving();
+    void feedPointer(double pressRate);
     void feedKeys();
     void feedAds();
 
@@ -66,6 +67,8 @@ private:
     bool tapUpNext_ = false;
     int keyHeldFrames_ = 0;
     int heldKey_ = 0;
+    int framesToLook_ = 0;
+    bool vehicleOut_ = false;
 };
 
 }  // namespace mud::test
