@@ -449,10 +449,10 @@ void AutoplaySession::moveOn(const LevelResult& result) {
         Button* nextButton = Screen::button("GamePlayManager", "restartGameWithAd");
         if (!nextButton || GameConstants::activeLevel != next) return;
         Ref<GameObject> marker = sceneMarker_;
-        if (press(nextButton, "next level")) {
+        if (press(nextButton, "next level") &&
             waitUntil([&] { return !marker && sceneName() == "GamePlay"; }, kLoadSeconds,
-                      "next level") &&
-                frame();
+                      "next level")) {
+            frame();  // the reloaded scene's starts run
         }
         return;
     }
