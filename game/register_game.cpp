@@ -12,6 +12,8 @@ void registerCamerasTypes();
 void registerAdsTypes();
 void registerCombatTypes();
 void registerDiagnosticsTypes();
+void registerAutopilotTypes();
+void registerAutoplay();
 
 void registerGameTypes() {
     static bool done = false;
@@ -26,6 +28,8 @@ void registerGameTypes() {
     registerAdsTypes();
     registerCombatTypes();
     registerDiagnosticsTypes();
+    registerAutopilotTypes();
+    registerAutoplay();
 }
 
 }  // namespace mud::game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -42,7 +43,9 @@ public:
     bool seconds(const json& o, const std::string& path, const char* key, float& out) {
         if (!o.contains(key)) return true;
         const json& v = o[key];
-        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
+        // Beyond a float's range the conversion below would have no defined result.
+        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
+            v.get<double>() > std::numeric_limits<float>::max()) {
             return fail(path + "." + key, "expected a number of seconds, 0 or more");
         }
         out = v.get<float>();

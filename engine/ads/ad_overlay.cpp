@@ -39,18 +39,38 @@ void card(const Rect& r, const AdCreative& c) {
     badge(r, c);
 }
 
+// The longest head of `text` that fits in `width`, with an ellipsis when cut.
+std::string fitted(const std::string& text, float size, float width) {
+    if (draw2d::measureText(text, size).x <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        // Drop one whole UTF-8 character: its continuation bytes, then its lead byte.
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+        if (!cut.empty()) cut.pop_back();
+        std::string candidate = cut + "...";
+        if (draw2d::measureText(candidate, size).x <= width) return candidate;
+    }
+    return "";
+}
+
 void banner(const AdSdk::ShownBanner& b) {
     const Rect r = adlayout::bannerRect(b.handle, adlayout::screenSize());
     const AdCreative& c = b.creative;
     draw2d::fillRect(r, c.background);
     const float size = r.h * 0.34f;
     const float textLeft = r.x + r.h * 0.9f;
-    draw2d::text({textLeft, r.y + r.h * 0.12f}, c.title, size, c.text);
-    draw2d::text({textLeft, r.y + r.h * 0.55f}, c.body, size * 0.75f, c.text * 0.85f);
+    float textRight = r.x + r.w - r.h * 0.15f;
     if (!c.action.empty()) {
         const float w = std::min(r.w * 0.28f, r.h * 2.4f);
-        actionButton({r.x + r.w - w - r.h * 0.15f, r.y + r.h * 0.2f, w, r.h * 0.6f}, c);
+        const Rect button{r.x + r.w - w - r.h * 0.15f, r.y + r.h * 0.2f, w, r.h * 0.6f};
+        actionButton(button, c);
+        textRight = button.x - r.h * 0.15f;
     }
+    // Text stays inside the banner and clear of its button, cut short if it must be.
+    const float room = std::max(textRight - textLeft, 0.0f);
+    draw2d::text({textLeft, r.y + r.h * 0.12f}, fitted(c.title, size, room), size, c.text);
+    draw2d::text({textLeft, r.y + r.h * 0.55f}, fitted(c.body, size * 0.75f, room), size * 0.75f,
+                 c.text * 0.85f);
     badge(r, c);
 }
 

@@ -56,7 +56,9 @@ struct Reader {
 
     bool keys(const json& j, const std::string& where, std::initializer_list<const char*> allowed) {
         if (!j.is_object()) return fail(where, "expected an object");
-        for (auto& [k, v] : j.items()) {
+        for (const auto& item : j.items()) {
+            // A named copy: clang 14 cannot capture a structured binding in a lambda.
+            const std::string& k = item.key();
             if (std::none_of(allowed.begin(), allowed.end(),
                              [&](const char* a) { return k == a; })) {
                 return fail(where, "unknown key '" + k + "'");

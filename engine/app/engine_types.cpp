@@ -2,11 +2,13 @@
 #include "engine/anim/animation_system.h"
 #include "engine/anim/ik_pass.h"
 #include "engine/audio/audio_source.h"
+#include "engine/content/content_types.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_types.h"
+#include "engine/workshop_kit/workshop_kit_types.h"
 
 namespace mud {
 
@@ -22,6 +24,8 @@ void registerEngineTypes() {
     registerAnimTypes();
     registerHumanoidTypes();
     registerRenderTypes();
+    registerContentTypes();
+    registerWorkshopKitTypes();
 }
 
 }  // namespace mud

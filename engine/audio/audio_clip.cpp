@@ -5,16 +5,16 @@
 namespace mud {
 
 std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &bytes)) {
         error = SDL_GetError();
         return nullptr;
     }
     std::vector<float> samples;
     SDL_AudioStream* stream =
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq);
+        SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, wav.freq);
     bool ok = stream && SDL_AudioStreamPut(stream, data, static_cast<int>(bytes)) == 0 &&
               SDL_AudioStreamFlush(stream) == 0;
     if (ok) {
@@ -30,7 +30,7 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path, std::s
         error = "no samples";
         return nullptr;
     }
-    return std::make_shared<const AudioClip>(spec.freq, std::move(samples));
+    return std::make_shared<const AudioClip>(wav.freq, std::move(samples));
 }
 
 }  // namespace mud

@@ -73,7 +73,7 @@ struct Build {
     }
 };
 
-// The keys an object spec may have, found in one pass over it.
+// The keys an object desc may have, found in one pass over it.
 struct ObjectKeys {
     const json *id = nullptr, *name = nullptr, *tag = nullptr, *active = nullptr;
     const json *position = nullptr, *euler = nullptr, *scale = nullptr;
@@ -96,10 +96,10 @@ struct ObjectKeys {
     }
 };
 
-// The name an object spec gives, for messages; never throws on a malformed spec.
-std::string nameOf(const json& spec) {
-    auto it = spec.find("name");
-    return it != spec.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+// The name an object description gives, for messages; never throws on a malformed one.
+std::string nameOf(const json& desc) {
+    auto it = desc.find("name");
+    return it != desc.end() && it->is_string() ? it->get<std::string>() : std::string("?");
 }
 
 std::string where(const Build& b, const GameObject& o) {
@@ -174,16 +174,16 @@ struct SceneLoader::Builder {
 
     bool components(GameObject& o, const json& list, const Scope& scope) {
         if (!list.is_array()) return b.fail(where(b, o) + ": components must be an array");
-        for (const json& spec : list) {
-            const auto typeIt = spec.find("type");  // end() unless spec is an object
-            if (typeIt == spec.end() || !typeIt->is_string()) {
+        for (const json& desc : list) {
+            const auto typeIt = desc.find("type");  // end() unless desc is an object
+            if (typeIt == desc.end() || !typeIt->is_string()) {
                 return b.fail(where(b, o) + ": a component needs a \"type\"");
             }
             const std::string& type = typeIt->get_ref<const std::string&>();
             const TypeInfo* info = Registry::get().find(type);
             if (!info) return b.fail(where(b, o) + ": unknown component type '" + type + "'");
             Component* c = o.addComponent(*info);
-            for (auto& [key, value] : spec.items()) {
+            for (auto& [key, value] : desc.items()) {
                 if (key == "type" || key == "comment") continue;
                 if (key == "enabled") {
                     if (!value.is_boolean()) return b.fail(where(b, o) + ", " + type + ".enabled: expected true or false");
@@ -198,17 +198,17 @@ struct SceneLoader::Builder {
         return true;
     }
 
-    bool object(GameObject* parent, const json& spec, Scope& scope, std::set<std::string>& siblings) {
+    bool object(GameObject* parent, const json& desc, Scope& scope, std::set<std::string>& siblings) {
         if (++b.depth > 64) return b.fail(b.file + ": objects nest too deeply");
         struct DepthGuard {
             int& d;
             ~DepthGuard() { --d; }
         } guard{b.depth};
-        if (!spec.is_object()) return b.fail(b.file + ": an object must be a JSON object");
+        if (!desc.is_object()) return b.fail(b.file + ": an object must be a JSON object");
         ObjectKeys k;
-        for (auto it = spec.begin(); it != spec.end(); ++it) {
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
             if (!k.take(it.key(), it.value())) {
-                return b.fail(b.file + ": object '" + nameOf(spec) + "': unknown key '" + it.key() + "'");
+                return b.fail(b.file + ": object '" + nameOf(desc) + "': unknown key '" + it.key() + "'");
             }
         }
         GameObject* o = nullptr;
@@ -295,8 +295,8 @@ struct SceneLoader::Builder {
             b.fail(error.empty() ? b.file + ": prefab '" + rel + "' not found" : error);
             return nullptr;
         }
-        const auto rootSpec = doc->find("root");
-        const json& spec = rootSpec != doc->end() ? *rootSpec : *doc;
+        const auto rootDesc = doc->find("root");
+        const json& desc = rootDesc != doc->end() ? *rootDesc : *doc;
         b.docs.push_back(std::move(doc));
         auto scope = std::make_unique<Scope>();
         scope->file = rel;
@@ -306,7 +306,7 @@ struct SceneLoader::Builder {
         std::string savedFile = b.file;
         b.file = rel;
         std::set<std::string> names;  // the instance's own name is checked by the caller
-        bool ok = object(parent, spec, inner, names);
+        bool ok = object(parent, desc, inner, names);
         b.file = savedFile;
         if (!ok) return nullptr;
         GameObject* root = parent ? parent->children_.back().get() : scene.roots_.back().get();
@@ -397,8 +397,8 @@ std::unique_ptr<Scene> SceneLoader::buildSceneFromText(const std::string& name, 
     std::set<std::string> rootNames;
     bool ok = true;
     try {
-        for (const json& spec : doc["objects"]) {
-            if (!builder.object(nullptr, spec, sceneScope, rootNames)) {
+        for (const json& desc : doc["objects"]) {
+            if (!builder.object(nullptr, desc, sceneScope, rootNames)) {
                 ok = false;
                 break;
             }

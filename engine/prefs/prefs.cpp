@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -246,6 +247,7 @@ struct Store {
     sqlite3_stmt* erase = nullptr;
     Values values;
     std::set<std::string, std::less<>> changed;  // written or deleted since the last save
+    std::set<std::string, std::less<>> mistypedReported;
     bool cannotSaveReported = false;
 
     ~Store() { disconnect(); }
@@ -266,6 +268,7 @@ struct Store {
         path.clear();
         values.clear();
         changed.clear();
+        mistypedReported.clear();
         cannotSaveReported = false;
     }
 
@@ -398,6 +401,33 @@ const Entry* find(std::string_view key) {
     return it == store().values.end() ? nullptr : &it->second;
 }
 
+std::string describeValue(const Entry& entry) {
+    switch (entry.type) {
+        case Type::Int:
+            return "the int " + std::to_string(entry.intValue);
+        case Type::Float: {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", entry.floatValue);
+            return std::string("the float ") + text;
+        }
+        case Type::String:
+            return "a string";
+    }
+    return "";
+}
+
+// A value that does not read as the type asked for gives the default. The first such read of
+// a key says so, once: a store edited by hand or by an older build is bad input, not a crash,
+// and the value stays stored until the game writes the key again.
+template <class T>
+T mistyped(const Entry& entry, const char* wanted, T defaultValue) {
+    if (store().mistypedReported.insert(entry.key).second) {
+        Log::warning("prefs: '" + entry.key + "' holds " + describeValue(entry) + ", not " +
+                     wanted + "; reading it as the default");
+    }
+    return defaultValue;
+}
+
 std::optional<int> wholeInt(double value) {
     if (!std::isfinite(value) || value != std::trunc(value)) return std::nullopt;
     if (value < INT_MIN || value > INT_MAX) return std::nullopt;
@@ -474,12 +504,15 @@ int Prefs::getInt(std::string_view key, int defaultValue) {
     if (!entry) return defaultValue;
     switch (entry->type) {
         case Type::Int:
-            if (entry->intValue < INT_MIN || entry->intValue > INT_MAX) return defaultValue;
+            if (entry->intValue < INT_MIN || entry->intValue > INT_MAX) {
+                return mistyped(*entry, "an int", defaultValue);
+            }
             return static_cast<int>(entry->intValue);
         case Type::Float:
-            return wholeInt(entry->floatValue).value_or(defaultValue);
+            if (std::optional<int> whole = wholeInt(entry->floatValue)) return *whole;
+            return mistyped(*entry, "an int", defaultValue);
         case Type::String:
-            return defaultValue;
+            return mistyped(*entry, "an int", defaultValue);
     }
     return defaultValue;
 }
@@ -493,14 +526,17 @@ float Prefs::getFloat(std::string_view key, float defaultValue) {
         case Type::Float:
             return static_cast<float>(entry->floatValue);
         case Type::String:
-            return defaultValue;
+            return mistyped(*entry, "a float", defaultValue);
     }
     return defaultValue;
 }
 
 std::string Prefs::getString(std::string_view key, std::string_view defaultValue) {
     const Entry* entry = find(key);
-    if (!entry || entry->type != Type::String) return std::string(defaultValue);
+    if (!entry) return std::string(defaultValue);
+    if (entry->type != Type::String) {
+        return mistyped(*entry, "a string", std::string(defaultValue));
+    }
     return entry->stringValue;
 }
 

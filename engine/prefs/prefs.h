@@ -10,7 +10,8 @@ namespace mud {
 // Reads name their default; save() makes every write so far durable in one transaction.
 //
 // Reads come from memory. A value of another type reads as the default, except that ints
-// read as floats and floats that hold a whole number in range read as ints. Floats are kept
+// read as floats and floats that hold a whole number in range read as ints; the first such
+// read of a key logs one warning naming it. Floats are kept
 // exactly, infinities included; a NaN reads back as a NaN, so code that does arithmetic on a
 // stored float guards against it.
 class Prefs {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/physics/terrain_collider.h"
 #include "engine/render/renderer.h"
 
 namespace mud {
@@ -177,7 +178,34 @@ float valueNoise(float x, float z, int seed) {
     return lerpf(lerpf(a, b, fx), lerpf(c, d, fx), fz);
 }
 
+// The collider's grid: origin at a corner, each cell split along its other diagonal.
+void buildGridTerrain(Builder& b, const MeshShape& s) {
+    const int c = s.gridColumns, r = s.gridRows;
+    const float dx = s.size.x / float(c - 1), dz = s.size.z / float(r - 1);
+    auto at = [&](int i, int j) {
+        i = std::clamp(i, 0, c - 1);
+        j = std::clamp(j, 0, r - 1);
+        return Vec3(i * dx, s.heights[size_t(j) * c + i], j * dz);
+    };
+    for (int j = 0; j < r; ++j) {
+        for (int i = 0; i < c; ++i) {
+            Vec3 gx = at(i + 1, j) - at(i - 1, j), gz = at(i, j + 1) - at(i, j - 1);
+            b.vertex(at(i, j), cross(gz, gx).normalized());
+        }
+    }
+    const uint32_t w = static_cast<uint32_t>(c);
+    for (int j = 0; j + 1 < r; ++j) {
+        for (uint32_t i = 0; i + 1 < w; ++i) {
+            uint32_t a = j * w + i, bb = a + 1, cc = a + w, d = cc + 1;
+            b.tri(a, bb, cc, {0, 1, 0});
+            b.tri(d, cc, bb, {0, 1, 0});
+        }
+    }
+    b.endPart();
+}
+
 void buildTerrain(Builder& b, const MeshShape& s) {
+    if (s.gridColumns >= 2 && s.gridRows >= 2) return buildGridTerrain(b, s);
     const int n = std::max(s.resolution, 1);
     std::vector<float> h = terrainSamples(s);
     const float dx = s.size.x / n, dz = s.size.z / n;
@@ -307,6 +335,16 @@ bool MeshShape::fromRenderer(const Renderer& r, MeshShape& out) {
     out.heights = r.heights;
     out.points = r.points;
     out.width = r.width;
+    if (out.kind == MeshShape::Kind::Terrain && r.heights.empty()) {
+        const auto* tc = r.gameObject().getComponent<TerrainCollider>();
+        if (tc && tc->samples().size() >= 4 &&
+            tc->samples().size() == size_t(tc->columns) * size_t(tc->rows)) {
+            out.heights = tc->samples();
+            out.gridColumns = tc->columns;
+            out.gridRows = tc->rows;
+            out.size = {tc->width, 1, tc->depth};
+        }
+    }
     return known;
 }
 
@@ -330,8 +368,8 @@ std::string MeshShape::key() const {
                 reinterpret_cast<const char*>(heights.data()), heights.size() * sizeof(float)));
             size_t p = std::hash<std::string_view>{}(std::string_view(
                 reinterpret_cast<const char*>(points.data()), points.size() * sizeof(Vec3)));
-            std::snprintf(buf, sizeof buf, "%d:%g,%g,%g,%d,%d,%g,%zx,%zx", int(kind), size.x,
-                          size.y, size.z, resolution, seed, width, h, p);
+            std::snprintf(buf, sizeof buf, "%d:%g,%g,%g,%d,%d,%g,%zx,%zx,%dx%d", int(kind), size.x,
+                          size.y, size.z, resolution, seed, width, h, p, gridColumns, gridRows);
             return buf;
         }
     }
@@ -339,6 +377,7 @@ std::string MeshShape::key() const {
 }
 
 std::vector<float> terrainSamples(const MeshShape& s) {
+    if (s.gridColumns >= 2 && s.gridRows >= 2) return s.heights;
     const int n = std::max(s.resolution, 1);
     const size_t count = static_cast<size_t>(n + 1) * (n + 1);
     if (s.heights.size() == count) return s.heights;
@@ -360,6 +399,17 @@ std::vector<float> terrainSamples(const MeshShape& s) {
 }
 
 float terrainHeightAt(const MeshShape& s, const std::vector<float>& h, float x, float z) {
+    if (s.gridColumns >= 2 && s.gridRows >= 2) {
+        const int c = s.gridColumns, r = s.gridRows;
+        if (x < 0 || z < 0 || x > s.size.x || z > s.size.z) return 0;
+        float gx = x / (s.size.x / float(c - 1)), gz = z / (s.size.z / float(r - 1));
+        int i = std::min(int(gx), c - 2), j = std::min(int(gz), r - 2);
+        float fx = gx - i, fz = gz - j;
+        auto at = [&](int a, int b) { return h[size_t(b) * c + a]; };
+        float h00 = at(i, j), h10 = at(i + 1, j), h01 = at(i, j + 1), h11 = at(i + 1, j + 1);
+        if (fx + fz <= 1) return h00 + fx * (h10 - h00) + fz * (h01 - h00);
+        return h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
+    }
     const int n = std::max(s.resolution, 1);
     if (s.size.x <= 0 || s.size.z <= 0) return 0;
     float gx = (x / s.size.x + 0.5f) * n, gz = (z / s.size.z + 0.5f) * n;
@@ -410,6 +460,49 @@ MeshData buildMesh(const MeshShape& s) {
     return m;
 }
 
+std::vector<MeshData> splitIntoChunks(const MeshData& m, float cell) {
+    if (cell <= 0 || m.vertices.empty() ||
+        (m.max.x - m.min.x <= cell && m.max.z - m.min.z <= cell)) {
+        return {m};
+    }
+    const int nx = std::max(1, static_cast<int>(std::ceil((m.max.x - m.min.x) / cell)));
+    const int nz = std::max(1, static_cast<int>(std::ceil((m.max.z - m.min.z) / cell)));
+    std::vector<MeshData> chunks(static_cast<size_t>(nx) * nz);
+    std::vector<std::vector<uint32_t>> remap(chunks.size());
+    for (size_t part = 0; part < m.parts.size(); ++part) {
+        for (auto& c : chunks) c.parts.push_back({static_cast<uint32_t>(c.indices.size()), 0});
+        const MeshData::Part& pp = m.parts[part];
+        for (uint32_t i = pp.firstIndex; i < pp.firstIndex + pp.indexCount; i += 3) {
+            Vec3 centre =
+                (m.vertices[m.indices[i]].position + m.vertices[m.indices[i + 1]].position +
+                 m.vertices[m.indices[i + 2]].position) /
+                3.0f;
+            int cx = std::clamp(static_cast<int>((centre.x - m.min.x) / cell), 0, nx - 1);
+            int cz = std::clamp(static_cast<int>((centre.z - m.min.z) / cell), 0, nz - 1);
+            size_t ci = static_cast<size_t>(cz) * nx + cx;
+            MeshData& c = chunks[ci];
+            auto& map = remap[ci];
+            if (map.empty()) map.assign(m.vertices.size(), UINT32_MAX);
+            for (int k = 0; k < 3; ++k) {
+                uint32_t v = m.indices[i + k];
+                if (map[v] == UINT32_MAX) {
+                    map[v] = static_cast<uint32_t>(c.vertices.size());
+                    c.vertices.push_back(m.vertices[v]);
+                }
+                c.indices.push_back(map[v]);
+            }
+            c.parts.back().indexCount += 3;
+        }
+    }
+    std::vector<MeshData> out;
+    for (auto& c : chunks) {
+        if (c.indices.empty()) continue;
+        finishBounds(c);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
 void meshBounds(const MeshShape& s, Vec3& min, Vec3& max) {
     using K = MeshShape::Kind;
     switch (s.kind) {
@@ -430,10 +523,17 @@ void meshBounds(const MeshShape& s, Vec3& min, Vec3& max) {
         case K::Cone:
             max = {s.radius, s.height * 0.5f, s.radius};
             break;
-        case K::Terrain:
+        case K::Terrain: {
+            if (s.gridColumns >= 2 && s.gridRows >= 2) {
+                auto [lo, hi] = std::minmax_element(s.heights.begin(), s.heights.end());
+                min = {0, *lo, 0};
+                max = {s.size.x, *hi, s.size.z};
+                return;
+            }
             min = {-s.size.x * 0.5f, 0, -s.size.z * 0.5f};
             max = {s.size.x * 0.5f, s.size.y, s.size.z * 0.5f};
             return;
+        }
         case K::Road: {
             MeshData m = buildMesh(s);
             min = m.min;

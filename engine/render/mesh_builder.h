@@ -24,6 +24,11 @@ struct MeshShape {
     std::vector<float> heights;
     std::vector<Vec3> points;
     float width = 6.0f;
+    // A terrain taken from a TerrainCollider: `heights` holds gridRows x gridColumns samples in
+    // world units over x in [0, size.x] and z in [0, size.z], split into triangles as the
+    // collider splits them, so wheels sit on the drawn ground.
+    int gridColumns = 0;
+    int gridRows = 0;
 
     // False for an unknown kind name (the shape is then a box).
     static bool fromRenderer(const Renderer& r, MeshShape& out);
@@ -51,6 +56,10 @@ struct MeshData {
 };
 
 MeshData buildMesh(const MeshShape& shape);
+// Splits a mesh into square cells of `cell` in x and z (by triangle centre), each with the
+// same parts, so that big meshes (terrain, long roads) are culled and lit piece by piece.
+// Empty cells are left out; a mesh within one cell comes back whole.
+std::vector<MeshData> splitIntoChunks(const MeshData& mesh, float cell);
 // Bounds without building the mesh.
 void meshBounds(const MeshShape& shape, Vec3& min, Vec3& max);
 

@@ -13,24 +13,44 @@ MeshCache::~MeshCache() {
     for (Entry& e : entries_) release(e);
 }
 
-int MeshCache::acquire(const MeshShape& shape, bool perScene) {
+int MeshCache::newEntry() {
+    if (!free_.empty()) {
+        int id = free_.back();
+        free_.pop_back();
+        return id;
+    }
+    entries_.emplace_back();
+    return static_cast<int>(entries_.size() - 1);
+}
+
+int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
     std::string key = shape.key();
     if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
-    int id;
-    if (!free_.empty()) {
-        id = free_.back();
-        free_.pop_back();
-    } else {
-        id = static_cast<int>(entries_.size());
-        entries_.emplace_back();
-    }
-    Entry& e = entries_[id];
     MeshData data = buildMesh(shape);
-    upload(e, data);
-    e.parts = data.parts;
-    e.min = data.min;
-    e.max = data.max;
-    e.scene = perScene;
+    std::vector<MeshData> pieces =
+        perScene && chunkSize > 0 ? splitIntoChunks(data, chunkSize) : std::vector<MeshData>{};
+    const int id = newEntry();
+    {
+        Entry& e = entries_[id];
+        e.min = data.min;
+        e.max = data.max;
+        e.scene = perScene;
+        if (pieces.size() <= 1) {
+            upload(e, data);
+            e.parts = data.parts;
+        }
+    }
+    if (pieces.size() > 1) {
+        for (const MeshData& piece : pieces) {
+            const int c = newEntry();  // may grow entries_: index, do not hold references
+            upload(entries_[c], piece);
+            entries_[c].parts = piece.parts;
+            entries_[c].min = piece.min;
+            entries_[c].max = piece.max;
+            entries_[c].scene = perScene;
+            entries_[id].chunks.push_back(c);
+        }
+    }
     byKey_.emplace(std::move(key), id);
     return id;
 }
@@ -80,6 +100,10 @@ void MeshCache::dropSceneMeshes() {
     for (auto it = byKey_.begin(); it != byKey_.end();) {
         Entry& e = entries_[it->second];
         if (e.scene) {
+            for (int c : e.chunks) {
+                release(entries_[c]);
+                free_.push_back(c);
+            }
             release(e);
             free_.push_back(it->second);
             it = byKey_.erase(it);

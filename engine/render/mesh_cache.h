@@ -15,7 +15,8 @@ public:
         unsigned vao = 0, vbo = 0, ibo = 0;
         std::vector<MeshData::Part> parts;
         Vec3 min, max;
-        bool scene = false;  // built for one scene (terrain, road): dropped with it
+        bool scene = false;       // built for one scene (terrain, road): dropped with it
+        std::vector<int> chunks;  // a big mesh is drawn as these pieces instead
     };
 
     MeshCache() = default;
@@ -23,8 +24,9 @@ public:
     MeshCache(const MeshCache&) = delete;
     MeshCache& operator=(const MeshCache&) = delete;
 
-    // The mesh for a shape, built on first use.
-    int acquire(const MeshShape& shape, bool perScene);
+    // The mesh for a shape, built on first use. Per-scene meshes larger than `chunkSize` in x
+    // or z come back as a group whose `chunks` are drawn in their place.
+    int acquire(const MeshShape& shape, bool perScene, float chunkSize = 0);
     const Entry& entry(int id) const { return entries_[id]; }
     // The instance buffer layout is set on every VAO; the instanced attributes read from it.
     void setInstanceBuffer(unsigned buffer) { instanceBuffer_ = buffer; }
@@ -33,6 +35,7 @@ public:
     unsigned generation() const { return generation_; }
 
 private:
+    int newEntry();
     void upload(Entry& e, const MeshData& data);
     void release(Entry& e);
     std::vector<Entry> entries_;

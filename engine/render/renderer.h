@@ -22,7 +22,9 @@ struct RendererCache;
 //   "wedge"     size; the box of that size cut to a ramp rising from its bottom at -z to
 //               its top at +z
 //   "terrain"   size (x and z extent, y = height scale), resolution, and either `heights`
-//               ((resolution + 1)^2 samples in 0..1, row by row along +z) or `seed` hills
+//               ((resolution + 1)^2 samples in 0..1, row by row along +z) or `seed` hills;
+//               with no `heights` and a TerrainCollider on the object, that collider's grid
+//               exactly (its extent from the object's origin, its samples)
 //   "road"      points (a spline through them, local space), width (slot 0 surface,
 //               slot 1 verges)
 // Solids are centred on the object; "plane" and "terrain" are centred in x and z with their

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/particle_system.h"
+#include "engine/physics/terrain_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -25,6 +27,7 @@ namespace mud {
 namespace {
 
 constexpr float kHaloMaxDistance = 250.0f;
+constexpr float kChunkSize = 64.0f;     // metres: pieces of terrains and roads culled on their own
 constexpr float kStretchSpeed = 4.0f;   // world units per second before a particle streaks
 constexpr float kStretchTime = 0.025f;  // seconds of motion a streak shows
 constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
@@ -84,31 +87,23 @@ void setColor3(int loc, Color c) {
 }  // namespace
 
 bool SceneRenderer::init() {
-    if (!mesh_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment) ||
-        !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) ||
+    // The plainest variant is built now, so a shader that cannot compile shows at start.
+    if (!buildProgram(meshPrograms_[0][0][0], 0, false, false)) return false;
+    if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) ||
         !billboard_.build("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment)) {
         return false;
     }
-    const GlProgram& m = mesh_;
-    mu_ = {m.uniform("uViewProj"),     m.uniform("uCamPos"),     m.uniform("uSunDir"),
-           m.uniform("uSunColor"),     m.uniform("uAmbient"),    m.uniform("uEnvTint"),
-           m.uniform("uNight"),        m.uniform("uLightCount"), m.uniform("uLightPos"),
-           m.uniform("uLightColor"),   m.uniform("uLightDir"),   m.uniform("uColor"),
-           m.uniform("uPatternColor"), m.uniform("uEmission"),   m.uniform("uPattern"),
-           m.uniform("uPatternScale"), m.uniform("uFlags"),      m.uniform("uReflectivity"),
-           m.uniform("uFog"),          m.uniform("uPatterns")};
     const GlProgram& s = sky_;
-    su_ = {s.uniform("uRight"),  s.uniform("uUp"),       s.uniform("uForward"),
-           s.uniform("uZenith"), s.uniform("uHorizon"),  s.uniform("uGround"),
-           s.uniform("uToSun"),  s.uniform("uSunColor"), s.uniform("uLook"),
-           s.uniform("uFog")};
+    su_ = {s.uniform("uViewProj"), s.uniform("uZenith"), s.uniform("uHorizon"),
+           s.uniform("uGround"),   s.uniform("uToSun"),  s.uniform("uSunColor"),
+           s.uniform("uLook"),     s.uniform("uFog")};
     bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
            billboard_.uniform("uFog")};
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.setInstanceBuffer(instanceBuffer_);
     patterns_.create();
-    glGenVertexArrays(1, &emptyVao_);
+    buildSkyDome();
 
     glGenVertexArrays(1, &billboardVao_);
     glGenBuffers(1, &billboardVbo_);
@@ -134,7 +129,18 @@ void SceneRenderer::sceneUnloading() {
 
 void SceneRenderer::resolve(Renderer& r) {
     RendererCache& c = r.cache();
-    if (c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation()) {
+    // A terrain drawn from its TerrainCollider follows the collider's grid when it changes.
+    unsigned gridVersion = 0;
+    if (r.heights.empty() && r.mesh == "terrain") {
+        if (const auto* tc = r.gameObject().getComponent<TerrainCollider>()) {
+            ShapeDesc d;
+            tc->shape(d);
+            gridVersion = d.dataVersion;
+        }
+    }
+    if (c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation() ||
+        c.gridVersion != gridVersion) {
+        c.gridVersion = gridVersion;
         MeshShape shape;
         c.knownKind = MeshShape::fromRenderer(r, shape);
         if (!c.knownKind && std::find(reportedMeshes_.begin(), reportedMeshes_.end(), r.mesh) ==
@@ -146,7 +152,7 @@ void SceneRenderer::resolve(Renderer& r) {
         c.shapeScale = unitScale(shape);
         bool perScene =
             shape.kind == MeshShape::Kind::Terrain || shape.kind == MeshShape::Kind::Road;
-        c.mesh = meshes_.acquire(shape, perScene);
+        c.mesh = meshes_.acquire(shape, perScene, kChunkSize);
         c.boundsMin = meshes_.entry(c.mesh).min;
         c.boundsMax = meshes_.entry(c.mesh).max;
         c.meshVersion = r.meshVersion();
@@ -232,6 +238,8 @@ void SceneRenderer::collect() {
     static std::vector<Lamp> lamps;
     lamps.clear();
     bool sunFromLight = f_.sunFromCycle;
+    // Beyond this the fog leaves under 2% of a surface's own colour.
+    const float fogReach = f_.fog.a > 0 ? 1.98f / f_.fog.a : 1e30f;
 
     for (Component* comp : World::get().liveComponents()) {
         if (!comp->isActiveAndEnabled()) continue;
@@ -247,37 +255,11 @@ void SceneRenderer::collect() {
                 float s = col == 0 ? c.shapeScale.x : col == 1 ? c.shapeScale.y : c.shapeScale.z;
                 for (int i = 0; i < 3; ++i) model.m[col * 4 + i] *= s;
             }
-            Vec3 half = (c.boundsMax - c.boundsMin) * 0.5f;
-            Vec3 centre = model.transformPoint((c.boundsMax + c.boundsMin) * 0.5f);
-            Vec3 ext{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
-                     half.z * column(model, 2).length()};
-            if (!visible(centre, ext.length())) {
-                ++objectsCulled_;
-                continue;
-            }
-            ++objectsDrawn_;
-            InstanceData inst;
-            std::copy(std::begin(model.m), std::end(model.m), inst.model);
-            inst.tint[0] = r->tint.r;
-            inst.tint[1] = r->tint.g;
-            inst.tint[2] = r->tint.b;
-            inst.tint[3] = r->tint.a;
-            uint32_t index = static_cast<uint32_t>(instances_.size());
-            instances_.push_back(inst);
-            const auto& parts = meshes_.entry(c.mesh).parts;
-            float depth = dot(centre - f_.camPos, f_.camForward);
-            for (uint32_t p = 0; p < parts.size(); ++p) {
-                if (parts[p].indexCount == 0) continue;
-                int mat = p < c.materialIds.size() ? c.materialIds[p]
-                                                   : (c.materialIds.empty() ? 0 : c.materialIds[0]);
-                DrawItem item{(uint64_t(mat) << 40) | (uint64_t(c.mesh) << 16) | p,
-                              depth,
-                              index,
-                              uint32_t(c.mesh),
-                              p,
-                              uint32_t(mat)};
-                bool seeThrough = lib.material(mat).color.a < 0.999f || r->tint.a < 0.999f;
-                (seeThrough ? transparent_ : opaque_).push_back(item);
+            const MeshCache::Entry& whole = meshes_.entry(c.mesh);
+            if (whole.chunks.empty()) {
+                addMesh(*r, c, c.mesh, model);
+            } else {
+                for (int chunk : whole.chunks) addMesh(*r, c, chunk, model);
             }
         } else if (auto* l = dynamic_cast<Light*>(comp)) {
             if (l->type == Light::Type::Directional) {
@@ -292,6 +274,8 @@ void SceneRenderer::collect() {
             if (l->intensity <= 0 || (l->color.r + l->color.g + l->color.b) <= 0) continue;
             Vec3 pos = l->transform().position();
             if (!visible(pos, l->range) && !l->halo) continue;
+            // A lamp whose whole reach lies deep in the fog shows nothing.
+            if (distance(pos, f_.camPos) - l->range > fogReach) continue;
             lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
         } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
             addParticles(*ps);
@@ -344,8 +328,49 @@ void SceneRenderer::collect() {
             Color c{l.color.r, l.color.g, l.color.b, 0.85f * fade};
             // Nudged towards the camera so the lamp's own body does not hide it.
             Vec3 at = lamp.pos + (f_.camPos - lamp.pos).normalized() * 0.15f;
-            quad(at, f_.camRight * size, f_.camUp * size, c, true, glowQuads_);
+            quad(at, f_.camRight * size, f_.camUp * size, c, Shape::Soft, glowQuads_);
         }
+    }
+}
+
+// One mesh (or one piece of a big one) of a renderer: culled, then one item per part.
+void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
+                            const Mat4& model) {
+    const MeshCache::Entry& e = meshes_.entry(mesh);
+    Vec3 half = (e.max - e.min) * 0.5f;
+    Vec3 centre = model.transformPoint((e.max + e.min) * 0.5f);
+    Vec3 ext{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
+             half.z * column(model, 2).length()};
+    const float radius = ext.length();
+    if (!visible(centre, radius)) {
+        ++objectsCulled_;
+        return;
+    }
+    ++objectsDrawn_;
+    InstanceData inst;
+    std::copy(std::begin(model.m), std::end(model.m), inst.model);
+    inst.tint[0] = r.tint.r;
+    inst.tint[1] = r.tint.g;
+    inst.tint[2] = r.tint.b;
+    inst.tint[3] = r.tint.a;
+    const uint32_t index = static_cast<uint32_t>(instances_.size());
+    instances_.push_back(inst);
+    const float depth = dot(centre - f_.camPos, f_.camForward);
+    auto& lib = MaterialLibrary::get();
+    for (uint32_t p = 0; p < e.parts.size(); ++p) {
+        if (e.parts[p].indexCount == 0) continue;
+        int mat = p < c.materialIds.size() ? c.materialIds[p]
+                                           : (c.materialIds.empty() ? 0 : c.materialIds[0]);
+        DrawItem item{(uint64_t(mat) << 40) | (uint64_t(mesh) << 16) | p,
+                      depth,
+                      centre,
+                      radius,
+                      index,
+                      uint32_t(mesh),
+                      p,
+                      uint32_t(mat)};
+        bool seeThrough = lib.material(mat).color.a < 0.999f || r.tint.a < 0.999f;
+        (seeThrough ? transparent_ : opaque_).push_back(item);
     }
 }
 
@@ -369,13 +394,14 @@ void SceneRenderer::addParticles(const ParticleSystem& ps) {
             up = along * (half + speed * kStretchTime);
             right = cross(along, f_.camForward).normalized() * half;
         }
-        quad(p.position, right, up, p.color, true, out);
+        quad(p.position, right, up, p.color, Shape::Soft, out);
     }
 }
 
-void SceneRenderer::quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft,
+void SceneRenderer::quad(Vec3 c, Vec3 right, Vec3 up, Color col, Shape shape,
                          std::vector<BillboardVertex>& out) {
-    float u0 = soft ? 0.0f : -1.0f, u1 = soft ? 1.0f : -1.0f;
+    float u0 = shape == Shape::Solid ? -1.0f : shape == Shape::Soft ? 0.0f : 2.0f;
+    float u1 = shape == Shape::Solid ? -1.0f : u0 + 1.0f;
     Vec3 p0 = c - right - up, p1 = c + right - up, p2 = c + right + up, p3 = c - right + up;
     BillboardVertex v0{p0.x, p0.y, p0.z, u0, 0, col.r, col.g, col.b, col.a};
     BillboardVertex v1{p1.x, p1.y, p1.z, u1, 0, col.r, col.g, col.b, col.a};
@@ -386,18 +412,18 @@ void SceneRenderer::quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft,
 
 void SceneRenderer::applyMaterial(int id) {
     const Material& m = MaterialLibrary::get().material(id);
-    glUniform4f(mu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(mu_.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, 1);
-    setColor3(mu_.emission, m.emission);
-    glUniform1i(mu_.pattern,
+    glUniform4f(mu_->color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(mu_->patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, 1);
+    setColor3(mu_->emission, m.emission);
+    glUniform1i(mu_->pattern,
                 m.pattern == Material::Pattern::None ? -1 : PatternTextures::layerOf(m.pattern));
-    glUniform1f(mu_.patternScale, m.patternScale);
+    glUniform1f(mu_->patternScale, m.patternScale);
     int flags = (m.flatShaded ? shaders::kFlatShaded : 0) | (m.unlit ? shaders::kUnlit : 0);
     if (m.pattern == Material::Pattern::Windows) {
         flags |= shaders::kPatternOnSidesOnly | shaders::kEmissionByMaskAtNight;
     }
-    glUniform1i(mu_.flags, flags);
-    glUniform1f(mu_.reflectivity, m.reflectivity);
+    glUniform1i(mu_->flags, flags);
+    glUniform1f(mu_->reflectivity, m.reflectivity);
 }
 
 // Opaque items are grouped into instanced runs of one material, mesh and part, and the runs
@@ -440,9 +466,34 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
 
     int boundMaterial = -1, boundMesh = -1;
+    const MeshProgram* bound = nullptr;
     size_t first = 0;
     for (const Run& r : runs_) {
         const DrawItem& it = items[r.begin];
+        lightsFor(items, r.begin, r.end);
+        const MeshProgram& prog =
+            programFor(int(runLights_.size()), MaterialLibrary::get().material(int(it.material)));
+        if (&prog != bound) {
+            prog.program.use();
+            mu_ = &prog.u;
+            bound = &prog;
+            boundMaterial = -1;
+        }
+        if (prog.lights > 0) {
+            float pos[shaders::kMaxLights * 4] = {}, col[shaders::kMaxLights * 4] = {},
+                                            dir[shaders::kMaxLights * 4] = {};
+            for (size_t k = 0; k < runLights_.size(); ++k) {
+                const LightSlot& l = lights_[runLights_[k]];
+                std::copy(l.pos, l.pos + 4, pos + k * 4);
+                std::copy(l.color, l.color + 4, col + k * 4);
+                std::copy(l.dir, l.dir + 4, dir + k * 4);
+            }
+            // Unused slots stay black with a positive range, so they add nothing.
+            for (int k = int(runLights_.size()); k < prog.lights; ++k) pos[k * 4 + 3] = 1;
+            glUniform4fv(mu_->lightPos, prog.lights, pos);
+            glUniform4fv(mu_->lightColor, prog.lights, col);
+            glUniform4fv(mu_->lightDir, prog.lights, dir);
+        }
         if (int(it.material) != boundMaterial) {
             applyMaterial(int(it.material));
             boundMaterial = int(it.material);
@@ -474,14 +525,119 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     glBindVertexArray(0);
 }
 
-void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, float width, float height) {
+// Rings crowd towards the horizon, where the colours change fastest.
+void SceneRenderer::buildSkyDome() {
+    static const float kRings[] = {-90, -30, -12, -5, -1.5f, 0, 1.5f, 4, 8, 14, 22, 32, 45, 62, 90};
+    constexpr uint32_t kAround = 48;
+    std::vector<Vec3> dirs;
+    for (float el : kRings) {
+        for (uint32_t j = 0; j <= kAround; ++j) {
+            float az = 2 * kPi * float(j) / kAround, e = el * kDeg2Rad;
+            dirs.push_back({std::cos(e) * std::cos(az), std::sin(e), std::cos(e) * std::sin(az)});
+        }
+    }
+    std::vector<uint32_t> idx;
+    const uint32_t w = kAround + 1;
+    for (uint32_t r = 0; r + 1 < std::size(kRings); ++r) {
+        for (uint32_t j = 0; j < kAround; ++j) {
+            uint32_t a = r * w + j, b = a + 1, c = a + w, d = c + 1;
+            idx.insert(idx.end(), {a, c, b, b, c, d});
+        }
+    }
+    skyIndexCount_ = int(idx.size());
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glGenBuffers(1, &skyIbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, dirs.size() * sizeof(Vec3), dirs.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+
+    // A fixed star field above the horizon.
+    uint32_t h = 2166136261u;
+    auto next = [&h] {
+        h = h * 1664525u + 1013904223u;
+        return float(h >> 8) / float(1 << 24);
+    };
+    while (stars_.size() < kStarCount) {
+        float y = next(), az = 2 * kPi * next(), bright = 0.35f + 0.65f * next() * next();
+        if (y < 0.06f) continue;
+        float r = std::sqrt(1 - y * y);
+        stars_.push_back({{r * std::cos(az), y, r * std::sin(az)}, bright});
+    }
+}
+
+void SceneRenderer::setFrameUniforms(const MeshProgram& p) {
+    const MeshUniforms& u = p.u;
+    p.program.use();
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, f_.viewProj.m);
+    glUniform3f(u.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
+    glUniform3f(u.sunDir, f_.sunDir.x, f_.sunDir.y, f_.sunDir.z);
+    setColor3(u.sunColor, f_.sunColor);
+    setColor3(u.ambient, f_.ambient);
+    setColor3(u.envTint, f_.envTint);
+    glUniform1f(u.night, f_.night);
+    glUniform4f(u.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a);
+    glUniform1i(u.patterns, 0);
+}
+
+bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, bool pattern, bool reflect) {
+    mp.built = true;
+    mp.lights = lights;
+    std::string fs = "#version 330 core\n#define LIGHTS " + std::to_string(lights) +
+                     "\n#define PATTERN " + (pattern ? "1" : "0") + "\n#define REFLECT " +
+                     (reflect ? "1" : "0") + "\n" + shaders::kMeshFragment;
+    if (!mp.program.build("mesh", shaders::kMeshVertex, fs.c_str())) return false;
+    const GlProgram& m = mp.program;
+    mp.u = {m.uniform("uViewProj"), m.uniform("uCamPos"),       m.uniform("uSunDir"),
+            m.uniform("uSunColor"), m.uniform("uAmbient"),      m.uniform("uEnvTint"),
+            m.uniform("uNight"),    m.uniform("uLightPos"),     m.uniform("uLightColor"),
+            m.uniform("uLightDir"), m.uniform("uColor"),        m.uniform("uPatternColor"),
+            m.uniform("uEmission"), m.uniform("uPattern"),      m.uniform("uPatternScale"),
+            m.uniform("uFlags"),    m.uniform("uReflectivity"), m.uniform("uFog"),
+            m.uniform("uPatterns")};
+    return true;
+}
+
+SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material& m) {
+    int v = 0;
+    while (v + 1 < kVariants && shaders::kLightVariants[v] < lights) ++v;
+    const bool pattern = m.pattern != Material::Pattern::None;
+    const bool reflect = m.reflectivity > 0 && !m.unlit;
+    MeshProgram& p = meshPrograms_[v][pattern][reflect];
+    // A variant that fails to compile logs once and falls back to the plainest program.
+    if (!p.built) buildProgram(p, shaders::kLightVariants[v], pattern, reflect);
+    MeshProgram& use = p.program.id() ? p : meshPrograms_[0][0][0];
+    if (use.frame != frame_) {
+        setFrameUniforms(use);
+        use.frame = frame_;
+    }
+    return use;
+}
+
+void SceneRenderer::lightsFor(const std::vector<DrawItem>& items, uint32_t begin, uint32_t end) {
+    runLights_.clear();
+    for (int l = 0; l < lightCount_; ++l) {
+        const LightSlot& s = lights_[l];
+        const Vec3 at{s.pos[0], s.pos[1], s.pos[2]};
+        for (uint32_t k = begin; k < end; ++k) {
+            const float reach = items[k].radius + s.pos[3];
+            if ((items[k].centre - at).sqrLength() < reach * reach) {
+                runLights_.push_back(l);
+                break;
+            }
+        }
+    }
+}
+
+void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats) {
     sky_.use();
-    float ty = std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
-    float tx = ty * (height > 0 ? width / height : 1.0f);
-    Vec3 r = f_.camRight * tx, u = f_.camUp * ty, fw = f_.camForward;
-    glUniform3f(su_.right, r.x, r.y, r.z);
-    glUniform3f(su_.up, u.x, u.y, u.z);
-    glUniform3f(su_.forward, fw.x, fw.y, fw.z);
+    glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, f_.viewProj.m);
     setColor3(su_.zenith, sky.zenith);
     setColor3(su_.horizon, sky.horizon);
     setColor3(su_.ground, sky.ground);
@@ -490,18 +646,50 @@ void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, float width, f
     setColor3(su_.sunColor, f_.sunColor);
     glUniform1i(su_.look, static_cast<int>(sky.look));
     glUniform4f(su_.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a > 0 ? 1.0f : 0.0f);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(skyVao_);
+    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.triangles += skyIndexCount_ / 3;
+
+    // Sun, moon and stars: quads far out along their directions, unfogged.
+    skyGlow_.clear();
+    skyCover_.clear();
+    const float dist = cam.farClipPlane * 0.9f;
+    auto at = [&](Vec3 dir) { return f_.camPos + dir * dist; };
+    auto span = [&](float radians) { return dist * radians; };
+    if (sky.look == Skybox::Look::Night) {
+        for (const Star& st : stars_) {
+            float r = span(0.0032f + 0.0022f * st.brightness);
+            quad(at(st.dir), f_.camRight * r, f_.camUp * r, {0.9f, 0.93f, 1.0f, st.brightness},
+                 Shape::Soft, skyGlow_);
+        }
+        const Vec3 toMoon = Vec3(-0.45f, 0.55f, 0.7f).normalized();
+        float r = span(0.03f);
+        quad(at(toMoon), f_.camRight * r * 4, f_.camUp * r * 4, {0.35f, 0.4f, 0.55f, 0.35f},
+             Shape::Soft, skyGlow_);
+        quad(at(toMoon), f_.camRight * r, f_.camUp * r, {0.93f, 0.93f, 0.86f, 1}, Shape::Disc,
+             skyCover_);
+    } else if (toSun.y > -0.1f) {
+        float r = span(0.028f);
+        Color c = f_.sunColor;
+        quad(at(toSun), f_.camRight * r * 5, f_.camUp * r * 5, {c.r, c.g, c.b, 0.35f}, Shape::Soft,
+             skyGlow_);
+        quad(at(toSun), f_.camRight * r, f_.camUp * r, {1, 0.98f, 0.9f, 1}, Shape::Disc, skyCover_);
+    }
+    glEnable(GL_BLEND);
+    drawBillboards(skyCover_, false, false, stats);
+    drawBillboards(skyGlow_, true, false, stats);
+    glDisable(GL_BLEND);
 }
 
-void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool additive,
+void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool additive, bool fogged,
                                    RenderStats& stats) {
     if (verts.empty()) return;
     billboard_.use();
     glUniformMatrix4fv(bu_.viewProj, 1, GL_FALSE, f_.viewProj.m);
     glUniform3f(bu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
-    glUniform4f(bu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a);
+    glUniform4f(bu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, fogged ? f_.fog.a : 0.0f);
     glBindVertexArray(billboardVao_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
     size_t bytes = verts.size() * sizeof(BillboardVertex);
@@ -546,40 +734,16 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    mesh_.use();
-    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, f_.viewProj.m);
-    glUniform3f(mu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
-    glUniform3f(mu_.sunDir, f_.sunDir.x, f_.sunDir.y, f_.sunDir.z);
-    setColor3(mu_.sunColor, f_.sunColor);
-    setColor3(mu_.ambient, f_.ambient);
-    setColor3(mu_.envTint, f_.envTint);
-    glUniform1f(mu_.night, f_.night);
-    glUniform4f(mu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a);
-    glUniform1i(mu_.lightCount, lightCount_);
-    if (lightCount_ > 0) {
-        static float pos[shaders::kMaxLights * 4], col[shaders::kMaxLights * 4],
-            dir[shaders::kMaxLights * 4];
-        for (int i = 0; i < lightCount_; ++i) {
-            std::copy(lights_[i].pos, lights_[i].pos + 4, pos + i * 4);
-            std::copy(lights_[i].color, lights_[i].color + 4, col + i * 4);
-            std::copy(lights_[i].dir, lights_[i].dir + 4, dir + i * 4);
-        }
-        glUniform4fv(mu_.lightPos, lightCount_, pos);
-        glUniform4fv(mu_.lightColor, lightCount_, col);
-        glUniform4fv(mu_.lightDir, lightCount_, dir);
-    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
-    glUniform1i(mu_.patterns, 0);
+    ++frame_;
     drawItems(opaque_, false, stats);
 
     if (cam->clearFlags == Camera::Clear::Skybox) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        drawSky(sky, *cam, float(width), float(height));
-        ++stats.drawCalls;
-        stats.triangles += 1;
+        drawSky(sky, *cam, stats);
         glDepthFunc(GL_LESS);
     }
 
@@ -587,12 +751,9 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-    if (!transparent_.empty()) {
-        mesh_.use();
-        drawItems(transparent_, true, stats);
-    }
-    drawBillboards(alphaQuads_, false, stats);
-    drawBillboards(glowQuads_, true, stats);
+    if (!transparent_.empty()) drawItems(transparent_, true, stats);
+    drawBillboards(alphaQuads_, false, true, stats);
+    drawBillboards(glowQuads_, true, true, stats);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -16,6 +16,8 @@ namespace mud {
 class Camera;
 class ParticleSystem;
 class Renderer;
+struct Material;
+struct RendererCache;
 struct Skybox;
 
 // The 3D pass: from the main camera, every active renderer that survives frustum culling,
@@ -32,6 +34,8 @@ private:
     struct DrawItem {
         uint64_t key;
         float depth;
+        Vec3 centre;
+        float radius;
         uint32_t instance;
         uint32_t mesh;
         uint32_t part;
@@ -44,6 +48,12 @@ private:
     struct LightSlot {
         float pos[4], color[4], dir[4];
     };
+    enum class Shape { Solid, Soft, Disc };
+    struct Star {
+        Vec3 dir;
+        float brightness;
+    };
+    static constexpr size_t kStarCount = 450;
     struct BillboardVertex {
         float x, y, z, u, v, r, g, b, a;
     };
@@ -58,25 +68,47 @@ private:
     };
 
     void resolve(Renderer& r);
+    void addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model);
     void setupFrame(Camera& cam, int width, int height, const Skybox& sky);
     void collect();
     void collectLights();
     bool visible(Vec3 centre, float radius) const;
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
     void applyMaterial(int id);
-    void drawSky(const Skybox& sky, const Camera& cam, float width, float height);
+    void buildSkyDome();
+    void drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats);
     void addParticles(const ParticleSystem& ps);
-    void quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft, std::vector<BillboardVertex>& out);
-    void drawBillboards(std::vector<BillboardVertex>& verts, bool additive, RenderStats& stats);
+    void quad(Vec3 c, Vec3 right, Vec3 up, Color col, Shape shape,
+              std::vector<BillboardVertex>& out);
+    void drawBillboards(std::vector<BillboardVertex>& verts, bool additive, bool fogged,
+                        RenderStats& stats);
 
-    GlProgram mesh_, sky_, billboard_;
+    struct MeshUniforms {
+        int viewProj, camPos, sunDir, sunColor, ambient, envTint, night, lightPos, lightColor,
+            lightDir, color, patternColor, emission, pattern, patternScale, flags, reflectivity,
+            fog, patterns;
+    };
+    struct MeshProgram {
+        GlProgram program;
+        MeshUniforms u{};
+        int lights = 0;
+        bool built = false;
+        unsigned frame = 0;  // the frame its frame uniforms were last set for
+    };
+    static constexpr int kVariants = 5;
+    bool buildProgram(MeshProgram& p, int lights, bool pattern, bool reflect);
+    void setFrameUniforms(const MeshProgram& p);
+    // The program for a run: the smallest light count that fits, built on first use.
+    MeshProgram& programFor(int lights, const Material& m);
+    // The frame's lamps that reach any instance of a run, into runLights_.
+    void lightsFor(const std::vector<DrawItem>& items, uint32_t begin, uint32_t end);
+
+    MeshProgram meshPrograms_[kVariants][2][2];  // [lights][pattern][reflect]
+    unsigned frame_ = 0;
+    const MeshUniforms* mu_ = nullptr;  // of the program in use
+    GlProgram sky_, billboard_;
     struct {
-        int viewProj, camPos, sunDir, sunColor, ambient, envTint, night, lightCount, lightPos,
-            lightColor, lightDir, color, patternColor, emission, pattern, patternScale, flags,
-            reflectivity, fog, patterns;
-    } mu_{};
-    struct {
-        int right, up, forward, zenith, horizon, ground, toSun, sunColor, look, fog;
+        int viewProj, zenith, horizon, ground, toSun, sunColor, look, fog;
     } su_{};
     struct {
         int viewProj, camPos, fog;
@@ -85,7 +117,10 @@ private:
     PatternTextures patterns_;
     unsigned instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
-    unsigned emptyVao_ = 0;
+    unsigned skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+    int skyIndexCount_ = 0;
+    std::vector<Star> stars_;
+    std::vector<BillboardVertex> skyGlow_, skyCover_;
     unsigned billboardVao_ = 0, billboardVbo_ = 0;
     size_t billboardCapacity_ = 0;
 
@@ -96,6 +131,7 @@ private:
     std::vector<Run> runs_;
     std::vector<LightSlot> lights_;
     int lightCount_ = 0;
+    std::vector<int> runLights_;
     std::vector<BillboardVertex> alphaQuads_, glowQuads_;
     std::vector<std::string> reportedMeshes_;
     int objectsDrawn_ = 0, objectsCulled_ = 0;

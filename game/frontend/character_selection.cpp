@@ -11,6 +11,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/ads/varo_ad_handler.h"
 #include "game/frontend/menu_steps.h"
+#include "game/state/coin_balance.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
@@ -54,10 +55,7 @@ void flagOnly(int p) {
 // A damaged balance (not a number, infinite) counts as no coins rather than buying everything
 // or sticking at "nan"; the stored value is only replaced by the next purchase or reward.
 float balance() {
-    const float coins = Prefs::getFloat(GameConstants::currency, 0.0f);
-    if (std::isfinite(coins)) return coins;
-    Log::warning("currency holds " + formatNumber(coins) + "; counted as 0 coins");
-    return 0.0f;
+    return coinBalance();
 }
 
 }  // namespace

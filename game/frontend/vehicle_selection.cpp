@@ -25,14 +25,19 @@ void VehicleSelection::start() {
 }
 
 // The display follows currentCar here, not in the paging operations. A value the chooser
-// does not know (a showroom vehicle 3 or 4) leaves the scene as it is.
+// does not know (a showroom vehicle 3 or 4) leaves the scene as it is. The row is applied in
+// every frame, so an unset reference is reported the first time only, not once a frame.
 void VehicleSelection::update() {
     Log::info("currentCar: " + std::to_string(currentCar));
     if (currentCar != kLargeCar && currentCar != kSmallCar) return;
     const bool large = currentCar == kLargeCar;
-    show(*this, largeCar, "largeCar", large);
-    show(*this, smallCar, "smallCar", !large);
-    setText(*this, carName, "carName", large ? kLargeCarName : kSmallCarName);
+    const bool report = !unsetReported_;
+    unsetReported_ = true;
+    if (largeCar || report) show(*this, largeCar, "largeCar", large);
+    if (smallCar || report) show(*this, smallCar, "smallCar", !large);
+    if (carName || report) {
+        setText(*this, carName, "carName", large ? kLargeCarName : kSmallCarName);
+    }
 }
 
 void VehicleSelection::nextCar() {

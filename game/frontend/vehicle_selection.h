@@ -32,6 +32,7 @@ public:
 
 private:
     int currentCar = 0;
+    bool unsetReported_ = false;
 };
 
 }  // namespace mud::game

@@ -18,6 +18,7 @@
 #include "game/gameplay/dialog_script.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/timer.h"
+#include "game/state/coin_balance.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
@@ -370,7 +371,8 @@ void GamePlayManager::LevelComplete() {
     } else {
         logUnset("time");
     }
-    Prefs::setFloat(GC::currency, Prefs::getFloat(GC::currency, 0.0f) + kRewardBase + timeLeft);
+    // A damaged balance counts as 0 here too: the reward must not vanish into a stored NaN.
+    Prefs::setFloat(GC::currency, coinBalance() + kRewardBase + timeLeft);
     // Saved here as well: a replayed level unlocks nothing, so nextLevel would not save it.
     Prefs::save();
     if (currencyText) {

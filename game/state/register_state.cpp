@@ -5,7 +5,7 @@ namespace mud::game {
 
 namespace {
 template <class>
-constexpr bool kAlwaysFalse = false;
+[[maybe_unused]] constexpr bool kAlwaysFalse = false;  // clang sees no use in a discarded branch
 }  // namespace
 
 // The game state has no component types; it shows its fields to the automation driver.

@@ -169,6 +169,19 @@ TEST_F(PrefsTest, ReadsOfAnotherTypeConvertOnlyBetweenNumbers) {
     Prefs::setFloat("nan", std::nanf(""));
     EXPECT_TRUE(std::isnan(Prefs::getFloat("nan", 1.0f)));
     EXPECT_EQ(Prefs::getInt("nan", -1), -1);
+
+    // A value that reads as the default is reported once per key, however often it is read.
+    Prefs::openInMemory();
+    Prefs::setString("currency", "lots");
+    Prefs::setFloat("level", 2.5f);
+    const size_t mark = Log::count();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Prefs::getFloat("currency", 7.0f), 7.0f);
+        EXPECT_EQ(Prefs::getInt("level", 1), 1);
+    }
+    EXPECT_EQ(Log::count() - mark, 2u);
+    EXPECT_EQ(Log::countContaining("'currency' holds a string, not a float", mark), 1u);
+    EXPECT_EQ(Log::countContaining("'level' holds the float 2.5, not an int", mark), 1u);
 }
 
 TEST_F(PrefsTest, SavedValuesOfEveryKindSurviveReopening) {

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/world.h"
+#include "engine/physics/terrain_collider.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "support/probe.h"
 
 namespace mud {
 namespace {
@@ -19,6 +22,9 @@ MeshShape shape(MeshShape::Kind k) {
     s.points = {{0, 0, 0}, {0, 0, 20}, {10, 0, 35}};
     return s;
 }
+
+// A triangle is placed by its centre, so a chunk may reach a little past its cell.
+constexpr float kRoadStepAllowance = 4.0f;
 
 // Twice the signed volume of a closed mesh: positive when every face winds outwards.
 double signedVolume(const MeshData& m) {
@@ -106,7 +112,8 @@ TEST(RenderMesh, TerrainHeightFollowsTheTrianglesOfGivenOrSeededSamples) {
     for (float v : a) EXPECT_TRUE(v >= 0 && v <= 1);
 
     // The renderer answers from the same samples the mesh is built from.
-    MeshRenderer r;
+    test::resetEngine();
+    MeshRenderer& r = World::get().createObject("Hills")->addComponent<MeshRenderer>();
     r.mesh = "terrain";
     r.resolution = 16;
     r.size = {64, 8, 64};
@@ -117,6 +124,51 @@ TEST(RenderMesh, TerrainHeightFollowsTheTrianglesOfGivenOrSeededSamples) {
         Vec3 p = m.vertices[i].position;
         EXPECT_NEAR(r.terrainHeight(p.x, p.z), p.y, 1e-4);
     }
+    World::get().reset();
+}
+
+TEST(RenderMesh, ATerrainOnATerrainColliderDrawsTheCollidersGround) {
+    test::resetEngine();
+    GameObject* o = World::get().createObject("Ground");
+    auto& tc = o->addComponent<TerrainCollider>();
+    tc.width = 64;
+    tc.depth = 48;
+    tc.columns = 17;
+    tc.rows = 13;
+    tc.amplitude = 6;
+    tc.seed = 4;
+    auto& r = o->addComponent<MeshRenderer>();
+    r.mesh = "terrain";
+    World::get().frame(1.0f / 60);
+    ASSERT_EQ(tc.samples().size(), 17u * 13u);
+    for (Vec2 p : {Vec2{1, 1}, Vec2{10.3f, 7.9f}, Vec2{33, 40}, Vec2{63.5f, 2}}) {
+        EXPECT_NEAR(r.terrainHeight(p.x, p.y), tc.heightAt(p.x, p.y), 1e-4) << p.x << "," << p.y;
+    }
+    Vec3 lo, hi;
+    r.localBounds(lo, hi);
+    EXPECT_FLOAT_EQ(lo.x, 0);
+    EXPECT_FLOAT_EQ(hi.z, 48);
+    World::get().reset();
+}
+
+TEST(RenderMesh, BigMeshesSplitIntoChunksThatKeepEveryTriangleAndPartOnce) {
+    MeshShape s = shape(MeshShape::Kind::Road);
+    s.points = {{0, 0, 0}, {0, 0, 100}, {60, 0, 200}, {60, 0, 300}};
+    MeshData whole = buildMesh(s);
+    std::vector<MeshData> chunks = splitIntoChunks(whole, 64);
+    ASSERT_GT(chunks.size(), 3u);
+    size_t triangles = 0;
+    std::vector<size_t> perPart(whole.parts.size());
+    for (const MeshData& c : chunks) {
+        ASSERT_EQ(c.parts.size(), whole.parts.size());
+        triangles += c.triangleCount();
+        for (size_t p = 0; p < c.parts.size(); ++p) perPart[p] += c.parts[p].indexCount;
+        EXPECT_LE(c.max.z - c.min.z, 64 + 2 * kRoadStepAllowance);
+        for (uint32_t i : c.indices) ASSERT_LT(i, c.vertices.size());
+    }
+    EXPECT_EQ(triangles, whole.triangleCount());
+    for (size_t p = 0; p < perPart.size(); ++p) EXPECT_EQ(perPart[p], whole.parts[p].indexCount);
+    EXPECT_EQ(splitIntoChunks(buildMesh(shape(MeshShape::Kind::Box)), 64).size(), 1u);
 }
 
 TEST(RenderMesh, ShapeKeysTellMeshesApartAndUnknownKindsAreBoxes) {

@@ -1,0 +1,48 @@
+#include "engine/content/proximity_release.h"
+
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace mud {
+
+void ProximityRelease::describe(Schema<ProximityRelease>& s) {
+    s.field("targetTag", &ProximityRelease::targetTag);
+    s.field("radius", &ProximityRelease::radius);
+    s.field("delay", &ProximityRelease::delay);
+    s.field("push", &ProximityRelease::push);
+}
+
+void ProximityRelease::onEnable() {
+    if (!released_) setHeld(true);
+}
+
+void ProximityRelease::update() {
+    if (released_) return;
+    if (!approached_) {
+        const Vec3 here = transform().position();
+        for (GameObject* t : World::get().findAllWithTag(targetTag)) {
+            Vec3 d = t->transform().position() - here;
+            if (d.x * d.x + d.z * d.z <= radius * radius) approached_ = true;
+        }
+        if (!approached_) return;
+        wait_ = delay;
+    }
+    wait_ -= Time::deltaTime();
+    if (wait_ > 0) return;
+    released_ = true;
+    setHeld(false);
+}
+
+void ProximityRelease::setHeld(bool held) {
+    for (Rigidbody* body : gameObject().getComponentsInChildren<Rigidbody>(true)) {
+        if (&body->gameObject() == &gameObject()) continue;
+        body->isKinematic = held;
+        if (!held) {
+            body->wakeUp();
+            body->setVelocity(push);
+        }
+    }
+}
+
+}  // namespace mud

@@ -1,0 +1,320 @@
+#include "engine/content/terrain_generator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/terrain_feature.h"
+#include "engine/content/terrain_path.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/terrain_collider.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace mud {
+namespace {
+
+constexpr float kFarAway = 1e9f;
+constexpr float kRibbonStep = 2.0f;
+
+float hash2(int x, int z, int seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff) * 2.0f - 1.0f;
+}
+
+float valueNoise(float x, float z, int seed) {
+    int ix = static_cast<int>(std::floor(x)), iz = static_cast<int>(std::floor(z));
+    float fx = x - ix, fz = z - iz;
+    fx = fx * fx * (3 - 2 * fx);
+    fz = fz * fz * (3 - 2 * fz);
+    float a = hash2(ix, iz, seed), b = hash2(ix + 1, iz, seed);
+    float c = hash2(ix, iz + 1, seed), d = hash2(ix + 1, iz + 1, seed);
+    return lerpf(lerpf(a, b, fx), lerpf(c, d, fx), fz);
+}
+
+// Octaves of value noise, each half the size and half the strength; about -1..1.
+float fractalNoise(float x, float z, int seed, int octaves) {
+    float sum = 0, weight = 1, total = 0;
+    for (int o = 0; o < std::max(octaves, 1); ++o) {
+        sum += valueNoise(x, z, seed + o * 101) * weight;
+        total += weight;
+        x *= 2.0f;
+        z *= 2.0f;
+        weight *= 0.5f;
+    }
+    return sum / total;
+}
+
+float smoothstep01(float t) {
+    t = clampf(t, 0, 1);
+    return t * t * (3 - 2 * t);
+}
+
+// Averages a profile over a window of `metres` centred on each point.
+std::vector<float> averaged(const std::vector<float>& values, const std::vector<float>& along,
+                            float metres) {
+    std::vector<float> out(values.size());
+    const float half = metres * 0.5f;
+    size_t lo = 0, hi = 0;
+    double sum = 0;
+    for (size_t k = 0; k < values.size(); ++k) {
+        while (hi < values.size() && along[hi] <= along[k] + half) sum += values[hi++];
+        while (along[lo] < along[k] - half) sum -= values[lo++];
+        out[k] = static_cast<float>(sum / static_cast<double>(hi - lo));
+    }
+    return out;
+}
+
+}  // namespace
+
+void TerrainGenerator::describe(Schema<TerrainGenerator>& s) {
+    s.field("width", &TerrainGenerator::width);
+    s.field("depth", &TerrainGenerator::depth);
+    s.field("cells", &TerrainGenerator::cells);
+    s.field("tiles", &TerrainGenerator::tiles);
+    s.field("maxHeight", &TerrainGenerator::maxHeight);
+    s.field("baseHeight", &TerrainGenerator::baseHeight);
+    s.field("seed", &TerrainGenerator::seed);
+    s.field("amplitude", &TerrainGenerator::amplitude);
+    s.field("featureSize", &TerrainGenerator::featureSize);
+    s.field("octaves", &TerrainGenerator::octaves);
+    s.field("material", &TerrainGenerator::material);
+}
+
+TerrainGenerator* TerrainGenerator::find() {
+    return World::get().findObjectOfType<TerrainGenerator>();
+}
+
+void TerrainGenerator::awake() {
+    ensureGenerated();
+}
+
+void TerrainGenerator::ensureGenerated() {
+    if (generated_) return;
+    generated_ = true;
+    if (cells < 1 || width <= 0 || depth <= 0) {
+        Log::error(gameObject().path() + ": TerrainGenerator needs cells >= 1 and a positive size");
+        cells = std::max(cells, 1);
+        width = std::max(width, 1.0f);
+        depth = std::max(depth, 1.0f);
+    }
+    if (tiles < 1 || cells % tiles != 0) {
+        Log::error(gameObject().path() + ": TerrainGenerator.tiles (" + std::to_string(tiles) +
+                   ") must divide cells (" + std::to_string(cells) + "); drawing one tile");
+        tiles = 1;
+    }
+    origin_ = transform().position() - Vec3{width * 0.5f, 0, depth * 0.5f};
+    dx_ = width / cells;
+    dz_ = depth / cells;
+    shapeLand();
+    applyFeatures();
+    clearance_.assign(samples_.size(), kFarAway);
+    auto paths = gameObject().getComponentsInChildren<TerrainPath>(true);
+    std::stable_sort(paths.begin(), paths.end(), [](TerrainPath* a, TerrainPath* b) {
+        return a->kind == TerrainPath::Kind::River && b->kind != TerrainPath::Kind::River;
+    });
+    for (TerrainPath* p : paths) layPath(*p);
+    for (float& h : samples_) h = clampf(h, 0, maxHeight);
+    buildTiles();
+}
+
+void TerrainGenerator::shapeLand() {
+    samples_.assign(static_cast<size_t>(side()) * side(), baseHeight);
+    const float size = std::max(featureSize, 1.0f);
+    for (int j = 0; j < side(); ++j) {
+        for (int i = 0; i < side(); ++i) {
+            float x = origin_.x + i * dx_, z = origin_.z + j * dz_;
+            sampleRef(i, j) =
+                baseHeight + amplitude * fractalNoise(x / size, z / size, seed, octaves);
+        }
+    }
+}
+
+void TerrainGenerator::applyFeatures() {
+    for (TerrainFeature* f : gameObject().getComponentsInChildren<TerrainFeature>(true)) {
+        const Vec3 centre = f->transform().position();
+        const float reach = f->radius + (f->shape == TerrainFeature::Shape::Level ? f->falloff : 0);
+        int i0 = std::max(0, static_cast<int>((centre.x - reach - origin_.x) / dx_));
+        int i1 = std::min(cells, static_cast<int>((centre.x + reach - origin_.x) / dx_) + 1);
+        int j0 = std::max(0, static_cast<int>((centre.z - reach - origin_.z) / dz_));
+        int j1 = std::min(cells, static_cast<int>((centre.z + reach - origin_.z) / dz_) + 1);
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                float d =
+                    std::hypot(origin_.x + i * dx_ - centre.x, origin_.z + j * dz_ - centre.z);
+                float& h = sampleRef(i, j);
+                if (f->shape == TerrainFeature::Shape::Raise) {
+                    float t = d / std::max(f->radius, 0.01f);
+                    if (t < 1) h += f->height * (1 - t * t) * (1 - t * t);
+                } else {
+                    float w = d <= f->radius
+                                  ? 1
+                                  : 1 - smoothstep01((d - f->radius) / std::max(f->falloff, 0.01f));
+                    h = lerpf(h, f->height, w);
+                }
+            }
+        }
+    }
+}
+
+void TerrainGenerator::layPath(TerrainPath& path) {
+    std::vector<Vec3> control = path.controlPoints();
+    if (control.size() < 2) {
+        Log::error(path.gameObject().path() + ": TerrainPath needs two or more points; skipped");
+        return;
+    }
+    Polyline line = Polyline::smooth(control, kRibbonStep);
+    const auto& pts = line.points();
+    const bool river = path.kind == TerrainPath::Kind::River;
+
+    // The height profile along the centre: the ground's own, averaged; a river only falls.
+    std::vector<float> natural(pts.size());
+    for (size_t k = 0; k < pts.size(); ++k) natural[k] = heightAt(pts[k]);
+    std::vector<float> profile = averaged(natural, line.distances(), path.smoothing);
+    if (river) {
+        for (size_t k = 0; k < profile.size(); ++k) {
+            profile[k] -= path.depth;
+            if (k > 0) profile[k] = std::min(profile[k], profile[k - 1]);
+        }
+    }
+
+    // Nearest centre point of every sample within reach.
+    const float half = path.width * 0.5f;
+    // A road is level a cell and a half beyond each edge, so that no triangle of the ground
+    // under it is tilted by a sample of the slope outside.
+    const float inner = half + (river ? 0.0f : 1.5f * std::max(dx_, dz_));
+    const float reach = inner + path.shoulder;
+    struct Touch {
+        size_t index;
+        float distance;
+        float height;
+    };
+    std::vector<Touch> touched;
+    std::vector<int> slot(samples_.size(), -1);
+    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+        Vec3 a = pts[k], b = pts[k + 1];
+        int i0 = std::max(0, static_cast<int>((std::min(a.x, b.x) - reach - origin_.x) / dx_));
+        int i1 =
+            std::min(cells, static_cast<int>((std::max(a.x, b.x) + reach - origin_.x) / dx_) + 1);
+        int j0 = std::max(0, static_cast<int>((std::min(a.z, b.z) - reach - origin_.z) / dz_));
+        int j1 =
+            std::min(cells, static_cast<int>((std::max(a.z, b.z) + reach - origin_.z) / dz_) + 1);
+        float ex = b.x - a.x, ez = b.z - a.z, len2 = ex * ex + ez * ez;
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                float px = origin_.x + i * dx_, pz = origin_.z + j * dz_;
+                float t = len2 > 0 ? clampf(((px - a.x) * ex + (pz - a.z) * ez) / len2, 0, 1) : 0;
+                float d = std::hypot(px - (a.x + ex * t), pz - (a.z + ez * t));
+                if (d > reach) continue;
+                size_t s = static_cast<size_t>(j) * side() + i;
+                float y = lerpf(profile[k], profile[k + 1], t);
+                if (slot[s] < 0) {
+                    slot[s] = static_cast<int>(touched.size());
+                    touched.push_back({s, d, y});
+                } else if (d < touched[slot[s]].distance) {
+                    touched[slot[s]] = {s, d, y};
+                }
+            }
+        }
+    }
+    for (const Touch& t : touched) {
+        float w = t.distance <= inner
+                      ? 1
+                      : 1 - smoothstep01((t.distance - inner) / std::max(path.shoulder, 0.01f));
+        float& h = samples_[t.index];
+        h = river ? lerpf(h, std::min(h, t.height), w) : lerpf(h, t.height, w);
+        clearance_[t.index] = std::min(clearance_[t.index], t.distance - half);
+    }
+
+    // The ribbon on the finished surface (a river's water sits `lift` above its bed).
+    std::vector<Vec3> surface = pts;
+    for (size_t k = 0; k < surface.size(); ++k) {
+        surface[k].y = (river ? profile[k] : heightAt(surface[k])) + path.lift;
+    }
+    path.line_ = Polyline::straight(surface);
+    if (auto* ribbon = path.gameObject().getComponent<MeshRenderer>()) {
+        std::vector<Vec3> local;
+        local.reserve(surface.size());
+        for (Vec3 p : surface) local.push_back(path.transform().inverseTransformPoint(p));
+        ribbon->mesh = "road";
+        ribbon->points = std::move(local);
+        ribbon->width = path.width;
+        ribbon->markMeshDirty();
+    }
+    if (!river && path.snapRoute && path.route) {
+        for (size_t c = 0; c < path.route->childCount(); ++c) {
+            Transform& t = path.route->child(c)->transform();
+            Vec3 p = t.position();
+            p.y = heightAt(p);
+            t.setPosition(p);
+        }
+    }
+}
+
+// Each tile is a height field of its own, collider and mesh: the renderer draws a terrain
+// from the collider on its object, so the ground drawn is the ground the wheels touch, and
+// tiles out of view are culled.
+void TerrainGenerator::buildTiles() {
+    const int per = cells / tiles;
+    const float tileW = per * dx_, tileD = per * dz_;
+    for (int b = 0; b < tiles; ++b) {
+        for (int a = 0; a < tiles; ++a) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Tile_%02d_%02d", a, b);
+            GameObject* tile = World::get().createObject(name, &gameObject());
+            // A height field starts at its object's origin: the tile's corner.
+            tile->transform().setLocalPosition(
+                {a * tileW - width * 0.5f, 0, b * tileD - depth * 0.5f});
+            std::vector<float> heights;
+            heights.reserve(static_cast<size_t>(per + 1) * (per + 1));
+            for (int j = b * per; j <= (b + 1) * per; ++j) {
+                for (int i = a * per; i <= (a + 1) * per; ++i)
+                    heights.push_back(sample(i, j) - origin_.y);
+            }
+            auto& collider = tile->addComponent<TerrainCollider>();
+            collider.width = tileW;
+            collider.depth = tileD;
+            collider.setHeights(per + 1, per + 1, std::move(heights));
+            auto& r = tile->addComponent<MeshRenderer>();
+            r.mesh = "terrain";
+            r.materials = {material};
+        }
+    }
+}
+
+float TerrainGenerator::gridValue(const std::vector<float>& grid, float lx, float lz) const {
+    float fx = clampf(lx / dx_, 0, static_cast<float>(cells));
+    float fz = clampf(lz / dz_, 0, static_cast<float>(cells));
+    int i = std::min(static_cast<int>(fx), cells - 1),
+        j = std::min(static_cast<int>(fz), cells - 1);
+    fx -= i;
+    fz -= j;
+    auto at = [&](int ii, int jj) { return grid[static_cast<size_t>(jj) * side() + ii]; };
+    float a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
+    // The two triangles of a cell as the height field splits it: (a, b, c) and (d, c, b).
+    return fx + fz <= 1 ? a + (b - a) * fx + (c - a) * fz
+                        : d + (c - d) * (1 - fx) + (b - d) * (1 - fz);
+}
+
+float TerrainGenerator::gridHeight(float lx, float lz) const {
+    if (samples_.empty()) return baseHeight;
+    return gridValue(samples_, lx, lz);
+}
+
+float TerrainGenerator::heightAt(Vec3 world) const {
+    return gridHeight(world.x - origin_.x, world.z - origin_.z);
+}
+
+float TerrainGenerator::clearanceAt(Vec3 world) const {
+    if (clearance_.empty()) return kFarAway;
+    return gridValue(clearance_, world.x - origin_.x, world.z - origin_.z);
+}
+
+bool TerrainGenerator::contains(Vec3 world) const {
+    float lx = world.x - origin_.x, lz = world.z - origin_.z;
+    return lx >= 0 && lz >= 0 && lx <= width && lz <= depth;
+}
+
+}  // namespace mud

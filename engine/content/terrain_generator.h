@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.h"
+
+namespace mud {
+
+class TerrainPath;
+
+// Generates a height field at load: rolling value-noise hills, the landforms of its
+// TerrainFeature descendants, then its TerrainPath descendants (rivers carved first, roads
+// levelled last, so a road crossing a river runs on an embankment). The field is centred on
+// this object, so its children are placed in the same coordinates as the rest of the world.
+// The samples are cut into `tiles` x `tiles` child tiles, each a TerrainCollider with the
+// "terrain" mesh drawn from it, so the renderer culls them one by one.
+class TerrainGenerator : public Component {
+public:
+    static void describe(Schema<TerrainGenerator>& s);
+
+    float width = 1000;
+    float depth = 1000;
+    int cells = 128;        // per side
+    int tiles = 4;          // render tiles per side; must divide cells
+    float maxHeight = 120;  // heights are kept in [0, maxHeight]
+    float baseHeight = 20;
+    int seed = 1;
+    float amplitude = 10;  // metres of the noise hills either side of the base
+    float featureSize = 150;
+    int octaves = 4;
+    std::string material = "grass";
+
+    // Builds everything once; later calls do nothing. Other content helpers call it before
+    // they ask for heights, so their order in the scene does not matter.
+    void ensureGenerated();
+    bool generated() const { return generated_; }
+
+    // Ground height at a world point, on the triangles the tiles collide with and draw.
+    float heightAt(Vec3 world) const;
+    // Horizontal distance from the nearest road or river edge (negative on it); large far
+    // from every path.
+    float clearanceAt(Vec3 world) const;
+    bool contains(Vec3 world) const;
+    const std::vector<float>& samples() const { return samples_; }
+
+    // The first live generator, for helpers without an explicit reference.
+    static TerrainGenerator* find();
+
+    void awake() override;
+
+private:
+    int side() const { return cells + 1; }
+    float sample(int i, int j) const { return samples_[static_cast<size_t>(j) * side() + i]; }
+    float& sampleRef(int i, int j) { return samples_[static_cast<size_t>(j) * side() + i]; }
+    float gridHeight(float lx, float lz) const;
+    float gridValue(const std::vector<float>& grid, float lx, float lz) const;
+    void shapeLand();
+    void applyFeatures();
+    void layPath(TerrainPath& path);
+    void buildTiles();
+
+    std::vector<float> samples_;
+    std::vector<float> clearance_;
+    Vec3 origin_;
+    float dx_ = 1, dz_ = 1;
+    bool generated_ = false;
+};
+
+}  // namespace mud

@@ -1,0 +1,67 @@
+#include "game/autopilot/hazard_scan.h"
+
+#include <algorithm>
+
+#include "engine/content/line_mover.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/traffic/my_way_point.h"
+
+namespace mud::game {
+namespace {
+
+constexpr float kWalkerRadius = 0.8f;
+constexpr float kMovingSpeed = 0.3f;  // metres per second
+
+bool within(const GameObject& o, const GameObject* root) {
+    for (const GameObject* p = &o; p; p = p->parent()) {
+        if (p == root) return true;
+    }
+    return false;
+}
+
+// Half the larger horizontal extent of the object's box collider, or a fallback.
+float footprint(const GameObject& o, float fallback) {
+    auto* box = o.getComponent<BoxCollider>();
+    if (!box) return fallback;
+    Vec3 s = scale(box->size, o.transform().lossyScale());
+    return std::max(s.x, s.z) * 0.5f;
+}
+
+}  // namespace
+
+void HazardScan::scan(const GameObject* ignore, float dt) {
+    previous_ = std::move(hazards_);
+    hazards_.clear();
+    World& world = World::get();
+    for (MyWayPoint* w : world.findObjectsOfType<MyWayPoint>()) {
+        if (!w->isActiveAndEnabled() || within(w->gameObject(), ignore)) continue;
+        add(w->gameObject(), kWalkerRadius, w->go, dt);
+    }
+    for (LineMover* m : world.findObjectsOfType<LineMover>()) {
+        if (!m->isActiveAndEnabled() || within(m->gameObject(), ignore)) continue;
+        add(m->gameObject(), footprint(m->gameObject(), 2.5f), !m->finished(), dt);
+    }
+    for (Rigidbody* b : world.findObjectsOfType<Rigidbody>()) {
+        if (b->isKinematic || b->mass < kHeavyBody || within(b->gameObject(), ignore)) continue;
+        if (b->gameObject().getComponent<LineMover>()) continue;
+        float r = std::max(b->gameObject().transform().lossyScale().x, 0.5f);
+        add(b->gameObject(), r, b->velocity().length() > kMovingSpeed, dt);
+    }
+}
+
+void HazardScan::add(GameObject& o, float radius, bool moving, float dt) {
+    Hazard h;
+    h.object = &o;
+    h.position = o.transform().position();
+    h.radius = radius;
+    auto before = std::find_if(previous_.begin(), previous_.end(),
+                               [&](const Hazard& p) { return p.object.get() == &o; });
+    if (before != previous_.end() && dt > 0) h.velocity = (h.position - before->position) / dt;
+    h.velocity.y = 0;
+    h.moving = moving && h.velocity.length() > kMovingSpeed;
+    hazards_.push_back(h);
+}
+
+}  // namespace mud::game
