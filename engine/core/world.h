@@ -76,6 +76,10 @@ public:
     const std::vector<Component*>& liveComponents();
     template <class F>
     void forEachObject(F&& f) const;
+    // Every object active in the hierarchy, parents first. An inactive object's subtree is
+    // skipped whole: the gameplay scene keeps nine levels and a world switched off.
+    template <class F>
+    void forEachActiveObject(F&& f) const;
 
 private:
     World();
@@ -126,11 +130,25 @@ void World::forEachObject(F&& f) const {
     }
 }
 
+template <class F>
+void forEachActiveObjectIn(GameObject& o, F& f) {
+    if (!o.activeInHierarchy()) return;
+    f(o);
+    for (size_t i = 0; i < o.childCount(); ++i) forEachActiveObjectIn(*o.child(i), f);
+}
+
+template <class F>
+void World::forEachActiveObject(F&& f) const {
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        for (size_t i = 0; i < s->rootCount(); ++i) forEachActiveObjectIn(*s->root(i), f);
+    }
+}
+
 template <class T>
 T* World::findObjectOfType() const {
     T* found = nullptr;
-    forEachObject([&](GameObject& o) {
-        if (!found && o.activeInHierarchy()) found = o.getComponent<T>();
+    forEachActiveObject([&](GameObject& o) {
+        if (!found) found = o.getComponent<T>();
     });
     return found;
 }
@@ -138,8 +156,7 @@ T* World::findObjectOfType() const {
 template <class T>
 std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> out;
-    forEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+    forEachActiveObject([&](GameObject& o) {
         for (T* t : o.getComponents<T>()) out.push_back(t);
     });
     return out;
