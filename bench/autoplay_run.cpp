@@ -50,6 +50,15 @@ private:
     int saved_ = -1;
 };
 
+// User and system time of this process so far: on a shared machine the wall clock also
+// counts the time spent waiting for a core.
+double cpuMsSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 }  // namespace
 
 int main() {
@@ -70,13 +79,15 @@ int main() {
     args.insert(args.end(), {"--data-dir", data.path()});
     const mud::LaunchParse parsed = mud::parseLaunchOptions(args);
     int code = 0;
-    double wallMs = 0;
+    double wallMs = 0, cpuMs = 0;
     {
         QuietStdout quiet;
         mud::Log::setEcho(false);
+        const double cpu0 = cpuMsSoFar();
         const auto t0 = Clock::now();
         code = mud::runProgram(parsed.options);
         wallMs = msBetween(t0, Clock::now());
+        cpuMs = cpuMsSoFar() - cpu0;
     }
     const double gameSeconds = mud::Time::time();
     const long frames = mud::Time::frameCount();
@@ -89,8 +100,9 @@ int main() {
 
     printHeader();
     const double speed = wallMs > 0 ? gameSeconds * 1000 / wallMs : 0;
+    const double onCpu = cpuMs > 0 ? gameSeconds * 1000 / cpuMs : 0;
     print({speedFigure + (code == 0 ? "" : " (it exited " + std::to_string(code) + ")"),
-           fmt("%.0f x real time", speed),
+           fmt("%.0f x real time", speed) + fmt(" (%.0f x its CPU time)", onCpu),
            fmt("%.1f s of game time", gameSeconds) + fmt(" in %.2f s", wallMs / 1000) + " (" +
                std::to_string(frames) + " frames)",
            "-", ">= 200 x real time", verdict(code == 0 && speed >= kSpeedGoal)});

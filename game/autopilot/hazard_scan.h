@@ -35,7 +35,7 @@ public:
     // Scans between two walks over the whole scene for what could be a hazard: a level
     // switches its hazards on as it goes rather than making them, and a town level has
     // thousands of objects to walk.
-    static constexpr int kScansPerWalk = 20;
+    static constexpr int kScansPerWalk = 50;  // five seconds
 
     // Finds the hazards live now; `ignore` (the vehicle) and its children are skipped.
     void scan(const GameObject* ignore, float dt);
