@@ -44,6 +44,10 @@ public:
     T* findObjectOfType() const;
     template <class T>
     std::vector<T*> findObjectsOfType() const;
+    // Calls f with every component of any object, active or not, in the order they were
+    // added: a flat walk, several times cheaper than searching the scene tree.
+    template <class F>
+    void forEachComponent(F&& f) const;
     // Every root of the active scene then of the surviving objects.
     std::vector<GameObject*> roots() const;
 
@@ -151,6 +155,13 @@ T* World::findObjectOfType() const {
         if (!found) found = o.getComponent<T>();
     });
     return found;
+}
+
+template <class F>
+void World::forEachComponent(F&& f) const {
+    for (Component* c : all_) {
+        if (!c->isDestroyed()) f(*c);
+    }
 }
 
 template <class T>

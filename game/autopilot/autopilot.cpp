@@ -165,9 +165,8 @@ void Autopilot::update() {
         if (++scansSinceFireWalk_ >= HazardScan::kScansPerWalk) {
             scansSinceFireWalk_ = 0;
             fires_.clear();
-            World::get().forEachObject([&](GameObject& o) {
-                for (MyParticleSystem* f : o.getComponents<MyParticleSystem>())
-                    fires_.emplace_back(f);
+            World::get().forEachComponent([&](Component& c) {
+                if (auto* f = asComponent<MyParticleSystem>(&c)) fires_.emplace_back(f);
             });
         }
         scanClock_ = kScanInterval;

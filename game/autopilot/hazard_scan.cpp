@@ -35,10 +35,10 @@ void HazardScan::walk() {
     walkers_.clear();
     movers_.clear();
     bodies_.clear();
-    World::get().forEachObject([&](GameObject& o) {
-        for (MyWayPoint* w : o.getComponents<MyWayPoint>()) walkers_.emplace_back(w);
-        for (LineMover* m : o.getComponents<LineMover>()) movers_.emplace_back(m);
-        for (Rigidbody* b : o.getComponents<Rigidbody>()) bodies_.emplace_back(b);
+    World::get().forEachComponent([&](Component& c) {
+        if (auto* w = asComponent<MyWayPoint>(&c)) walkers_.emplace_back(w);
+        if (auto* m = asComponent<LineMover>(&c)) movers_.emplace_back(m);
+        if (auto* b = asComponent<Rigidbody>(&c)) bodies_.emplace_back(b);
     });
 }
 

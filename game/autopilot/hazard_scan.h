@@ -46,7 +46,7 @@ private:
     void add(GameObject& o, float radius, bool moving, float dt);
     std::vector<Hazard> hazards_;
     std::vector<Hazard> previous_;
-    std::vector<Ref<MyWayPoint>> walkers_;  // active or not, in scene order
+    std::vector<Ref<MyWayPoint>> walkers_;  // active or not
     std::vector<Ref<LineMover>> movers_;
     std::vector<Ref<Rigidbody>> bodies_;
     int scansSinceWalk_ = kScansPerWalk;
