@@ -295,5 +295,22 @@ TEST_F(Lifecycle, SearchesSeeOnlyObjectsActiveInTheHierarchy) {
     EXPECT_EQ(world.findObjectsOfType<Probe>().size(), 1u);
 }
 
+TEST_F(Lifecycle, AFlatWalkOverComponentsSeesInactiveOnesButNotDestroyedOnes) {
+    GameObject* on = world.createObject("On");
+    GameObject* off = world.createObject("Off");
+    GameObject* gone = world.createObject("Gone");
+    Probe& a = on->addComponent<Probe>();
+    Probe& b = off->addComponent<Probe>();
+    gone->addComponent<Probe>();
+    off->setActive(false);
+    destroy(gone);
+    frames(1);
+    std::vector<Probe*> seen;
+    world.forEachComponent([&](Component& c) {
+        if (auto* p = asComponent<Probe>(&c)) seen.push_back(p);
+    });
+    EXPECT_EQ(seen, (std::vector<Probe*>{&a, &b}));
+}
+
 }  // namespace
 }  // namespace mud::test
