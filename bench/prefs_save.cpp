@@ -2,7 +2,9 @@
 // purchase leaves them), and ten changed keys. The figure is dominated by the sync that makes
 // a save outlive a power cut, so it depends on the disk; MUD_BENCH_DIR picks where the store
 // goes (default: the system's temporary directory). Goal: at most 5 ms.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +25,7 @@ constexpr double kGoalMs = 5;
 
 class ScratchStore {
 public:
+    const fs::path& dir() const { return dir_; }
     ScratchStore() {
         const char* base = std::getenv("MUD_BENCH_DIR");
         std::string pattern =
@@ -58,7 +61,26 @@ void setTenKeys(int round) {
 struct Saves {
     std::vector<double> first;  // the first save of a store just opened
     std::vector<double> later;
+    std::vector<double> sync;  // a page written and synced beside the store, between saves
 };
+
+// The least any save that outlives a power cut pays on this disk, right now: one page
+// written to a file and synced. Shared disks make this swing from 0.1 to 10 ms.
+double pageSync(const fs::path& dir) {
+    const std::string path = (dir / "sync-probe").string();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) return 0;
+    char page[4096] = {};
+    ssize_t written = pwrite(fd, page, sizeof page, 0);  // the file exists before the timing
+    fdatasync(fd);
+    const auto t0 = Clock::now();
+    written += pwrite(fd, page, sizeof page, 0);
+    fdatasync(fd);
+    const double took = msBetween(t0, Clock::now());
+    close(fd);
+    unlink(path.c_str());
+    return written > 0 ? took : 0;
+}
 
 // Milliseconds of each save, the writes before it untimed; false if a save failed.
 bool timeSaves(void (*write)(int), Saves& out) {
@@ -71,6 +93,7 @@ bool timeSaves(void (*write)(int), Saves& out) {
             const auto t1 = Clock::now();
             if (!saved) return false;
             (round == 1 ? out.first : out.later).push_back(msBetween(t0, t1));
+            out.sync.push_back(pageSync(store.dir()));
         }
     }
     return true;
@@ -98,7 +121,9 @@ int main() {
         print({c.figure,
                "first save " + ms(first) + ", later saves " + ms(later) + " (p99 " +
                    ms(percentile(saves.later, 99)) + ")",
-               "-", "-", "<= 5 ms", verdict(first <= kGoalMs && later <= kGoalMs)});
+               "one page written and synced on the same disk: " + ms(median(saves.sync)),
+               ratio(later / median(saves.sync)), "<= 5 ms",
+               verdict(first <= kGoalMs && later <= kGoalMs)});
     }
     return 0;
 }

@@ -6,6 +6,10 @@
 
 namespace mud {
 
+namespace {
+constexpr int kFramesBetweenLooks = 30;  // a vehicle is found within half a second
+}  // namespace
+
 void ProximityRelease::describe(Schema<ProximityRelease>& s) {
     s.field("targetTag", &ProximityRelease::targetTag);
     s.field("radius", &ProximityRelease::radius);
@@ -20,8 +24,15 @@ void ProximityRelease::onEnable() {
 void ProximityRelease::update() {
     if (released_) return;
     if (!approached_) {
+        if (--framesToLook_ <= 0) {
+            framesToLook_ = kFramesBetweenLooks;
+            targets_.clear();
+            for (GameObject* t : World::get().findAllWithTag(targetTag)) targets_.emplace_back(t);
+        }
         const Vec3 here = transform().position();
-        for (GameObject* t : World::get().findAllWithTag(targetTag)) {
+        for (const Ref<GameObject>& ref : targets_) {
+            const GameObject* t = ref.get();
+            if (!t || !t->activeInHierarchy() || !t->compareTag(targetTag)) continue;
             Vec3 d = t->transform().position() - here;
             if (d.x * d.x + d.z * d.z <= radius * radius) approached_ = true;
         }

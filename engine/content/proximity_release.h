@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/registry.h"
 
@@ -26,6 +27,10 @@ public:
 
 private:
     void setHeld(bool held);
+    // The tagged objects, looked for now and then rather than every frame: a search walks
+    // the whole scene, and a level holds several rock falls waiting at once.
+    std::vector<Ref<GameObject>> targets_;
+    int framesToLook_ = 0;
     bool released_ = false;
     bool approached_ = false;
     float wait_ = 0;

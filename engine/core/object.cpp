@@ -239,7 +239,12 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
         c->type_ = Registry::get().find(std::type_index(typeid(self)));
         if (!c->type_) {
             Log::error("a component of an unregistered type was added to " + path());
-            static TypeInfo unknown{"(unregistered)", 0, {}, {}, {}};
+            static TypeInfo unknown = [] {
+                TypeInfo t;
+                t.name = "(unregistered)";
+                t.remembersCasts = false;  // it stands for many types
+                return t;
+            }();
             c->type_ = &unknown;
         }
     }
@@ -247,6 +252,23 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     World::get().componentAttached(*raw);
 }
+
+namespace detail {
+
+int knownCast(const Component& c, const void* key) {
+    const TypeInfo& type = c.typeInfo();
+    for (const auto& [k, is] : type.casts) {
+        if (k == key) return is ? 1 : 0;
+    }
+    return -1;
+}
+
+void rememberCast(const Component& c, const void* key, bool is) {
+    const TypeInfo& type = c.typeInfo();
+    if (type.remembersCasts) type.casts.emplace_back(key, is);
+}
+
+}  // namespace detail
 
 Component* GameObject::getComponent(const TypeInfo& type) const {
     for (auto& c : components_) {

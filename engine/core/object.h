@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -158,6 +159,34 @@ private:
 
 namespace mud {
 
+namespace detail {
+// One address per type T, to remember casts by.
+template <class T>
+const void* castKey() {
+    static const char key = 0;
+    return &key;
+}
+// 1 or 0 when c's type is known to be a T or not; -1 when not known yet.
+int knownCast(const Component& c, const void* key);
+void rememberCast(const Component& c, const void* key, bool is);
+}  // namespace detail
+
+// c as a T, or null. The answer is remembered per component type: g++'s dynamic_cast
+// compares type names with strcmp, and every getComponent<T> over a scene paid for it.
+template <class T>
+T* asComponent(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        const void* key = detail::castKey<T>();
+        const int known = detail::knownCast(*c, key);
+        if (known >= 0) return known ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        detail::rememberCast(*c, key, t != nullptr);
+        return t;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 template <class T>
 T& GameObject::addComponent() {
     auto c = std::make_unique<T>();
@@ -169,7 +198,7 @@ T& GameObject::addComponent() {
 template <class T>
 T* GameObject::getComponent() const {
     for (auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
+        if (auto* t = asComponent<T>(c.get()); t && !c->isDestroyed()) return t;
     }
     return nullptr;
 }
@@ -196,7 +225,7 @@ template <class T>
 std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
+        if (auto* t = asComponent<T>(c.get()); t && !c->isDestroyed()) out.push_back(t);
     }
     return out;
 }

@@ -22,6 +22,11 @@ struct TypeInfo {
 
     const FieldInfo* findField(std::string_view n) const;
     const MethodInfo* findMethod(std::string_view n) const;
+
+    // Whether this type's components are a T, by T's key (see asComponent in object.h),
+    // found once by a dynamic_cast. False for the stand-in that unregistered types share.
+    bool remembersCasts = true;
+    mutable std::vector<std::pair<const void*, bool>> casts;
 };
 
 // One registry of component types by name. Types register once at start-up.

@@ -1,5 +1,6 @@
 #include "engine/core/scene_loader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 namespace mud {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,7 +60,7 @@ struct PendingField {
 
 struct Build {
     std::string file;
-    std::vector<std::unique_ptr<json>> docs;  // keeps prefab documents alive for PendingField
+    std::vector<std::shared_ptr<const json>> docs;  // prefab documents PendingField points into
     std::vector<std::unique_ptr<Scope>> scopes;
     std::vector<PendingField> fields;
     std::vector<std::pair<GameObject*, bool>> activeFlags;  // applied after fields are read
@@ -117,6 +119,37 @@ bool readVec3(Build& b, const json& j, Vec3& out, const GameObject& o, const cha
     }
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
     return true;
+}
+
+// A prefab file parsed once and kept while the file stays as it was: generated content
+// instantiates the same prefab hundreds of times in one load (a town's parked cars).
+std::shared_ptr<const json> prefabDocument(const std::string& rel, std::string& error) {
+    struct Cached {
+        fs::file_time_type written;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const json> doc;
+    };
+    static std::map<std::string, Cached, std::less<>> cache;
+    const std::string path = SceneManager::contentDir() + "/" + rel;
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(path, ec);
+    const std::uintmax_t size = ec ? 0 : fs::file_size(path, ec);
+    if (ec) return nullptr;
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second.written == written && it->second.size == size) {
+        return it->second.doc;
+    }
+    std::string text;
+    if (!SceneLoader::readFile(path, text)) return nullptr;
+    auto doc = std::make_shared<json>();
+    try {
+        *doc = json::parse(text, nullptr, true, true);
+    } catch (const std::exception& e) {
+        error = rel + ": " + e.what();
+        return nullptr;
+    }
+    cache.insert_or_assign(path, Cached{written, size, doc});
+    return doc;
 }
 
 }  // namespace
@@ -252,20 +285,18 @@ struct SceneLoader::Builder {
     }
 
     GameObject* prefab(GameObject* parent, const std::string& rel, Scope& outer) {
-        std::string text;
-        std::string path = SceneManager::contentDir() + "/" + rel;
-        if (rel.find("..") != std::string::npos || !SceneLoader::readFile(path, text)) {
+        if (rel.find("..") != std::string::npos) {
             b.fail(b.file + ": prefab '" + rel + "' not found");
             return nullptr;
         }
-        auto doc = std::make_unique<json>();
-        try {
-            *doc = json::parse(text, nullptr, true, true);
-        } catch (const std::exception& e) {
-            b.fail(rel + ": " + e.what());
+        std::string error;
+        std::shared_ptr<const json> doc = prefabDocument(rel, error);
+        if (!doc) {
+            b.fail(error.empty() ? b.file + ": prefab '" + rel + "' not found" : error);
             return nullptr;
         }
-        const json& desc = doc->contains("root") ? (*doc)["root"] : *doc;
+        const auto rootDesc = doc->find("root");
+        const json& desc = rootDesc != doc->end() ? *rootDesc : *doc;
         b.docs.push_back(std::move(doc));
         auto scope = std::make_unique<Scope>();
         scope->file = rel;

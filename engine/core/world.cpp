@@ -106,16 +106,16 @@ GameObject* World::find(std::string_view path) const {
 
 GameObject* World::findWithTag(std::string_view tag) const {
     GameObject* found = nullptr;
-    forEachObject([&](GameObject& o) {
-        if (!found && o.activeInHierarchy() && o.compareTag(tag)) found = &o;
+    forEachActiveObject([&](GameObject& o) {
+        if (!found && o.compareTag(tag)) found = &o;
     });
     return found;
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    forEachObject([&](GameObject& o) {
-        if (o.activeInHierarchy() && o.compareTag(tag)) out.push_back(&o);
+    forEachActiveObject([&](GameObject& o) {
+        if (o.compareTag(tag)) out.push_back(&o);
     });
     return out;
 }

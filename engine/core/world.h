@@ -44,6 +44,10 @@ public:
     T* findObjectOfType() const;
     template <class T>
     std::vector<T*> findObjectsOfType() const;
+    // Calls f with every component of any object, active or not, in the order they were
+    // added: a flat walk, several times cheaper than searching the scene tree.
+    template <class F>
+    void forEachComponent(F&& f) const;
     // Every root of the active scene then of the surviving objects.
     std::vector<GameObject*> roots() const;
 
@@ -76,6 +80,10 @@ public:
     const std::vector<Component*>& liveComponents();
     template <class F>
     void forEachObject(F&& f) const;
+    // Every object active in the hierarchy, parents first. An inactive object's subtree is
+    // skipped whole: the gameplay scene keeps nine levels and a world switched off.
+    template <class F>
+    void forEachActiveObject(F&& f) const;
 
 private:
     World();
@@ -126,20 +134,40 @@ void World::forEachObject(F&& f) const {
     }
 }
 
+template <class F>
+void forEachActiveObjectIn(GameObject& o, F& f) {
+    if (!o.activeInHierarchy()) return;
+    f(o);
+    for (size_t i = 0; i < o.childCount(); ++i) forEachActiveObjectIn(*o.child(i), f);
+}
+
+template <class F>
+void World::forEachActiveObject(F&& f) const {
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        for (size_t i = 0; i < s->rootCount(); ++i) forEachActiveObjectIn(*s->root(i), f);
+    }
+}
+
 template <class T>
 T* World::findObjectOfType() const {
     T* found = nullptr;
-    forEachObject([&](GameObject& o) {
-        if (!found && o.activeInHierarchy()) found = o.getComponent<T>();
+    forEachActiveObject([&](GameObject& o) {
+        if (!found) found = o.getComponent<T>();
     });
     return found;
+}
+
+template <class F>
+void World::forEachComponent(F&& f) const {
+    for (Component* c : all_) {
+        if (!c->isDestroyed()) f(*c);
+    }
 }
 
 template <class T>
 std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> out;
-    forEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+    forEachActiveObject([&](GameObject& o) {
         for (T* t : o.getComponents<T>()) out.push_back(t);
     });
     return out;

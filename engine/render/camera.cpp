@@ -34,8 +34,7 @@ void Camera::describe(Schema<Camera>& s) {
 
 Camera* Camera::main() {
     Camera* best = nullptr;
-    World::get().forEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+    World::get().forEachActiveObject([&](GameObject& o) {
         for (Camera* c : o.getComponents<Camera>()) {
             if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
         }

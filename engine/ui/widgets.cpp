@@ -126,8 +126,7 @@ void collect(GameObject& o, std::vector<GameObject*>& out) {
 
 std::vector<GameObject*> UISystem::drawOrder() const {
     std::vector<Canvas*> canvases;
-    World::get().forEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+    World::get().forEachActiveObject([&](GameObject& o) {
         Canvas* c = o.getComponent<Canvas>();
         // Nested canvases draw with their outer one.
         if (c && c->isActiveAndEnabled() && !(o.parent() && o.parent()->getComponentInParent<Canvas>())) {

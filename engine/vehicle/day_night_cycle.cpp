@@ -58,8 +58,8 @@ void DayNightCycle::describe(Schema<DayNightCycle>& s) {
 
 const DayNightCycle* DayNightCycle::current() {
     const DayNightCycle* found = nullptr;
-    World::get().forEachObject([&](GameObject& o) {
-        if (found || !o.activeInHierarchy()) return;
+    World::get().forEachActiveObject([&](GameObject& o) {
+        if (found) return;
         for (DayNightCycle* c : o.getComponents<DayNightCycle>()) {
             if (c->isActiveAndEnabled()) {
                 found = c;

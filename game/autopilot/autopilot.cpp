@@ -161,6 +161,14 @@ void Autopilot::update() {
     scanClock_ -= dt;
     if (scanClock_ <= 0) {
         scan_.scan(car_.get(), kScanInterval - scanClock_);
+        // Fires are switched on as the level goes, like the hazards: looked for as seldom.
+        if (++scansSinceFireWalk_ >= HazardScan::kScansPerWalk) {
+            scansSinceFireWalk_ = 0;
+            fires_.clear();
+            World::get().forEachComponent([&](Component& c) {
+                if (auto* f = asComponent<MyParticleSystem>(&c)) fires_.emplace_back(f);
+            });
+        }
         scanClock_ = kScanInterval;
     }
 
@@ -263,8 +271,9 @@ MyParticleSystem* Autopilot::fireAhead(float& distance) const {
     const Transform& car = car_->transform();
     const Vec3 fwd = flat(car.forward()).normalized();
     MyParticleSystem* best = nullptr;
-    for (MyParticleSystem* f : World::get().findObjectsOfType<MyParticleSystem>()) {
-        if (!burning(*f)) continue;
+    for (const Ref<MyParticleSystem>& ref : fires_) {
+        MyParticleSystem* f = ref.get();
+        if (!f || !f->gameObject().activeInHierarchy() || !burning(*f)) continue;
         Vec3 to = flat(f->transform().position() - car.position());
         float d = to.length();
         if (d > kFireNoticeRange || d < 1e-3f) continue;

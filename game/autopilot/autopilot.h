@@ -62,6 +62,8 @@ private:
     void release() const;
 
     HazardScan scan_;
+    std::vector<Ref<MyParticleSystem>> fires_;  // on or off, as of the last walk
+    int scansSinceFireWalk_ = HazardScan::kScansPerWalk;
     Polyline route_;
     Ref<GameObject> car_;
     CarController* controller_ = nullptr;

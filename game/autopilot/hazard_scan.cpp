@@ -31,19 +31,37 @@ float footprint(const GameObject& o, float fallback) {
 
 }  // namespace
 
+void HazardScan::walk() {
+    walkers_.clear();
+    movers_.clear();
+    bodies_.clear();
+    World::get().forEachComponent([&](Component& c) {
+        if (auto* w = asComponent<MyWayPoint>(&c)) walkers_.emplace_back(w);
+        if (auto* m = asComponent<LineMover>(&c)) movers_.emplace_back(m);
+        if (auto* b = asComponent<Rigidbody>(&c)) bodies_.emplace_back(b);
+    });
+}
+
 void HazardScan::scan(const GameObject* ignore, float dt) {
+    if (++scansSinceWalk_ >= kScansPerWalk) {
+        walk();
+        scansSinceWalk_ = 0;
+    }
     previous_ = std::move(hazards_);
     hazards_.clear();
-    World& world = World::get();
-    for (MyWayPoint* w : world.findObjectsOfType<MyWayPoint>()) {
-        if (!w->isActiveAndEnabled() || within(w->gameObject(), ignore)) continue;
+    for (const Ref<MyWayPoint>& ref : walkers_) {
+        MyWayPoint* w = ref.get();
+        if (!w || !w->isActiveAndEnabled() || within(w->gameObject(), ignore)) continue;
         add(w->gameObject(), kWalkerRadius, w->go, dt);
     }
-    for (LineMover* m : world.findObjectsOfType<LineMover>()) {
-        if (!m->isActiveAndEnabled() || within(m->gameObject(), ignore)) continue;
+    for (const Ref<LineMover>& ref : movers_) {
+        LineMover* m = ref.get();
+        if (!m || !m->isActiveAndEnabled() || within(m->gameObject(), ignore)) continue;
         add(m->gameObject(), footprint(m->gameObject(), 2.5f), !m->finished(), dt);
     }
-    for (Rigidbody* b : world.findObjectsOfType<Rigidbody>()) {
+    for (const Ref<Rigidbody>& ref : bodies_) {
+        Rigidbody* b = ref.get();
+        if (!b || !b->gameObject().activeInHierarchy()) continue;
         if (b->isKinematic || b->mass < kHeavyBody || within(b->gameObject(), ignore)) continue;
         if (b->gameObject().getComponent<LineMover>()) continue;
         float r = std::max(b->gameObject().transform().lossyScale().x, 0.5f);

@@ -264,5 +264,53 @@ TEST_F(Lifecycle, AnEmptyReferenceLogsOneLineNamingComponentAndField) {
     EXPECT_EQ(Log::lines().back().text, "Probe.other is not set");
 }
 
+// Two component types the registry has never heard of share its stand-in description, so
+// what one of them is must not be taken for the other.
+struct Wheel : Component {};
+struct Horn : Component {};
+
+TEST_F(Lifecycle, ComponentsOfUnregisteredTypesAreStillFoundByTheirOwnType) {
+    GameObject* car = world.createObject("Car");
+    Wheel& wheel = car->addComponent<Wheel>();
+    Horn& horn = car->addComponent<Horn>();
+    for (int round = 0; round < 2; ++round) {  // the second round asks again
+        EXPECT_EQ(car->getComponent<Wheel>(), &wheel);
+        EXPECT_EQ(car->getComponent<Horn>(), &horn);
+        EXPECT_EQ(car->getComponents<Component>().size(), 2u);
+    }
+    EXPECT_EQ(world.findObjectsOfType<Horn>(), std::vector<Horn*>{&horn});
+}
+
+TEST_F(Lifecycle, SearchesSeeOnlyObjectsActiveInTheHierarchy) {
+    GameObject* level = world.createObject("Level");
+    GameObject* off = world.createObject("Off", level);
+    GameObject* sign = world.createObject("Sign", off);
+    sign->setTag("Finish");
+    sign->addComponent<Probe>();
+    off->setActive(false);
+    EXPECT_EQ(world.findWithTag("Finish"), nullptr);
+    EXPECT_TRUE(world.findObjectsOfType<Probe>().empty());
+    off->setActive(true);
+    EXPECT_EQ(world.findWithTag("Finish"), sign);
+    EXPECT_EQ(world.findObjectsOfType<Probe>().size(), 1u);
+}
+
+TEST_F(Lifecycle, AFlatWalkOverComponentsSeesInactiveOnesButNotDestroyedOnes) {
+    GameObject* on = world.createObject("On");
+    GameObject* off = world.createObject("Off");
+    GameObject* gone = world.createObject("Gone");
+    Probe& a = on->addComponent<Probe>();
+    Probe& b = off->addComponent<Probe>();
+    gone->addComponent<Probe>();
+    off->setActive(false);
+    destroy(gone);
+    frames(1);
+    std::vector<Probe*> seen;
+    world.forEachComponent([&](Component& c) {
+        if (auto* p = asComponent<Probe>(&c)) seen.push_back(p);
+    });
+    EXPECT_EQ(seen, (std::vector<Probe*>{&a, &b}));
+}
+
 }  // namespace
 }  // namespace mud::test

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_loader.h"
@@ -80,6 +83,28 @@ TEST_F(SceneFiles, PrefabsAreInstantiatedWithOverridesOnTheRootAndOnChildren) {
     ASSERT_TRUE(one && two);
     EXPECT_NE(one->name(), two->name());
     EXPECT_TRUE(two->activeInHierarchy());
+}
+
+// Parsed prefabs are kept between instances; a file changed in between is read again.
+TEST_F(SceneFiles, APrefabFileChangedOnDiskIsInstantiatedAsItNowReads) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "mud-prefab-change";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "prefabs");
+    auto write = [&](const std::string& name, const std::string& extra) {
+        std::ofstream(dir / "prefabs/sign.json") << "{\"name\": \"" << name << "\"" << extra << "}";
+    };
+    SceneManager::setContentDir(dir.string());
+    write("Sign", "");
+    GameObject* first = SceneManager::instantiatePrefab("prefabs/sign.json");
+    write("Board", ", \"tag\": \"Finish\"");
+    GameObject* second = SceneManager::instantiatePrefab("prefabs/sign.json");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->name(), "Sign");
+    EXPECT_EQ(second->name(), "Board");
+    EXPECT_EQ(second->tag(), "Finish");
+    World::get().reset();
+    fs::remove_all(dir);
 }
 
 TEST_F(SceneFiles, EveryFixtureSceneAndPrefabValidates) {
