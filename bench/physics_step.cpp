@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "engine/core/object.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -29,6 +31,7 @@ constexpr int kSteps = 600;
 constexpr int kRounds = 5;
 constexpr float kEngineForce = 4000;
 constexpr float kSteer = 0.3f;  // keeps the car on a circle inside the field
+constexpr double kRatioGoal = 1.25;
 
 using Clock = std::chrono::steady_clock;
 
@@ -89,11 +92,6 @@ mud::BulletReferenceWorld::Layout buildOurs(mud::CarController*& car) {
     return out;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -127,16 +125,21 @@ int main() {
     }
     long steps = mud::Physics::stepCount() - stepsBefore;
 
-    double a = median(ours), b = median(theirs);
-    std::printf("physics_step: 1 vehicle, %d dynamic, %d static, %dx%d height field\n", kDynamics,
-                kStatics, kSide, kSide);
-    std::printf("  crates settling (first 2 s): ours %.3f ms, Bullet alone %.3f ms, ratio %.2f\n",
-                busyOurs, busyBare, busyOurs / busyBare);
-    std::printf("  settled, car driving:        ours %.3f ms, Bullet alone %.3f ms, ratio %.2f\n",
-                a, b, a / b);
-    std::printf("  goals: ratio <= 1.25 and under 1 ms a step (ours is a whole frame)\n");
-    std::printf("  steps run by ours: %ld (expected %d); car speed %.1f\n", steps, kRounds * kSteps,
-                car->speed());
+    using namespace mud::bench;
+    const double a = median(ours), b = median(theirs);
+    std::fprintf(stderr, "physics_step: steps run by ours %ld (expected %d); car speed %.1f\n",
+                 steps, kRounds * kSteps, car->speed());
+    printHeader();
+    const std::string world = "1 vehicle, " + std::to_string(kDynamics) + " dynamic and " +
+                              std::to_string(kStatics) + " static boxes on a " +
+                              std::to_string(kSide) + "x" + std::to_string(kSide) + " height field";
+    print({"physics step, built world (" + world + "), crates settling", ms(busyOurs),
+           "Bullet alone, same layout: " + ms(busyBare), ratio(busyOurs / busyBare),
+           "ratio <= 1.25, under 1 ms",
+           verdict(busyOurs / busyBare <= kRatioGoal && busyOurs < 1)});
+    print({"physics step, built world, settled, car driving", ms(a),
+           "Bullet alone, same layout: " + ms(b), ratio(a / b), "ratio <= 1.25, under 1 ms",
+           verdict(a / b <= kRatioGoal && a < 1)});
     mud::World::get().reset();
     return 0;
 }

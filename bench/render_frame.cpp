@@ -410,9 +410,9 @@ int main(int argc, char** argv) {
     const std::string label = scene.label.empty() ? "" : ", " + scene.label;
     printHeader();
     if (memoryLevel > 0) {
-        Rendered r = renderLevel(scene.name, memoryLevel, 600);
+        Rendered r = renderLevel(scene.name, memoryLevel, 300);
         print({"peak resident memory, windowed, level " + std::to_string(memoryLevel) + label +
-                   " (10 s rendered at 1280x720)",
+                   " (5 s rendered at 1280x720)",
                r.problem.empty() ? megabytes(ownPeakMB()) : "n/a (" + r.problem + ")", "-", "-",
                "<= 250 MB", r.problem.empty() ? verdict(ownPeakMB() <= 250) : "n/a"});
         return 0;

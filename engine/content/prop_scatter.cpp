@@ -38,6 +38,7 @@ void PropScatter::describe(Schema<PropScatter>& s) {
     s.field("size", &PropScatter::size);
     s.field("spacing", &PropScatter::spacing);
     s.field("clearance", &PropScatter::clearance);
+    s.field("within", &PropScatter::within);
     s.field("minScale", &PropScatter::minScale);
     s.field("maxScale", &PropScatter::maxScale);
     s.field("randomYaw", &PropScatter::randomYaw);
@@ -72,7 +73,8 @@ void PropScatter::awake() {
         float scale = rng.range(minScale, maxScale);
         float yaw = randomYaw ? rng.range(0, 360) : 0;
         if (ground) {
-            if (!ground->contains(p) || ground->clearanceAt(p) < clearance) continue;
+            const float clear = ground->clearanceAt(p);
+            if (!ground->contains(p) || clear < clearance || (within > 0 && clear > within)) continue;
             p.y = ground->heightAt(p);
             if (p.y < minGround || p.y > maxGround) continue;
         }

@@ -10,7 +10,8 @@ namespace mud {
 // Scatters copies of a prefab over a rectangle when it is created: trees, rocks, bushes, hay
 // bales. Positions come from `seed`, so every run dresses the land the same way. Copies keep
 // `spacing` apart, stay `clearance` metres clear of the terrain's roads and rivers and
-// `keepOutRadius` clear of each `keepOut` object, and stand on the ground.
+// `keepOutRadius` clear of each `keepOut` object, and stand on the ground; with `within` set
+// they stay near the roads, where they are seen.
 class PropScatter : public Component {
 public:
     static void describe(Schema<PropScatter>& s);
@@ -21,6 +22,7 @@ public:
     Vec3 size{100, 0, 100};  // x by z, centred on this object
     float spacing = 4;
     float clearance = 6;
+    float within = 0;  // when above 0, copies stand no further than this from a road or river
     float minScale = 0.8f;
     float maxScale = 1.2f;
     bool randomYaw = true;

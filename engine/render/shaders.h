@@ -125,9 +125,9 @@ void main() {
             vec3 v = normalize(uCamPos - vWorld);
             float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
             vec3 r = reflect(-v, n);
-            float spec = pow(max(dot(r, -uSunDir), 0.0), 48.0);
+            float glint = pow(max(dot(r, -uSunDir), 0.0), 48.0);
             vec3 env = uEnvTint * uAmbient * (0.6 + 0.6 * max(r.y, 0.0));
-            color += uReflectivity * (env * (0.25 + 0.75 * fres) + uSunColor * spec);
+            color += uReflectivity * (env * (0.25 + 0.75 * fres) + uSunColor * glint);
         }
 #endif
     }

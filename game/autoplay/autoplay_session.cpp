@@ -13,7 +13,6 @@
 #include "game/autoplay/run_watch.h"
 #include "game/autoplay/screen.h"
 #include "game/frontend/character_selection.h"
-#include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/timer.h"
 #include "game/state/game_constants.h"
 
@@ -450,10 +449,10 @@ void AutoplaySession::moveOn(const LevelResult& result) {
         Button* nextButton = Screen::button("GamePlayManager", "restartGameWithAd");
         if (!nextButton || GameConstants::activeLevel != next) return;
         Ref<GameObject> marker = sceneMarker_;
-        if (press(nextButton, "next level")) {
+        if (press(nextButton, "next level") &&
             waitUntil([&] { return !marker && sceneName() == "GamePlay"; }, kLoadSeconds,
-                      "next level") &&
-                frame();
+                      "next level")) {
+            frame();  // the reloaded scene's starts run
         }
         return;
     }

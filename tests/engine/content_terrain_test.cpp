@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/content/ground_snap.h"
+#include "engine/content/prop_scatter.h"
 #include "engine/content/terrain_feature.h"
 #include "engine/content/terrain_generator.h"
 #include "engine/content/terrain_path.h"
@@ -153,6 +154,29 @@ TEST_F(TerrainScene, TilesAreHeightFieldsOfTheSameSamplesAndTheGroundIsWhereThey
         seconds(3);
         Vec3 p = ball->transform().position();
         EXPECT_NEAR(p.y - 0.5f, gen->heightAt(p), 0.12f) << at.x << "," << at.z;
+    }
+}
+
+TEST_F(TerrainScene, ScatteredPropsStandOnTheGroundBesideTheRoadNotOnIt) {
+    GameObject* route = nullptr;
+    path("Road", TerrainPath::Kind::Road, {{-180, 0, 0}, {180, 0, 10}}, route);
+    finish();
+    GameObject* trees = object("Trees", {0, 0, 0});
+    trees->setActive(false);
+    auto& scatter = trees->addComponent<PropScatter>();
+    scatter.prefab = "prefabs/content_post.json";
+    scatter.count = 30;
+    scatter.size = {360, 0, 360};
+    scatter.clearance = 6;
+    scatter.within = 30;
+    scatter.terrain = land;
+    trees->setActive(true);
+    ASSERT_EQ(trees->childCount(), 30u);
+    for (size_t i = 0; i < trees->childCount(); ++i) {
+        Vec3 p = trees->child(i)->transform().position();
+        EXPECT_NEAR(p.y, gen->heightAt(p), 1e-3f);
+        EXPECT_GE(gen->clearanceAt(p), 6 - 0.5f);
+        EXPECT_LE(gen->clearanceAt(p), 30 + 0.5f);
     }
 }
 

@@ -143,7 +143,7 @@ References referencesOf(const std::string& sceneName) {
 }
 
 const EmptiedReference* gRunning = nullptr;
-void sayWhichCase() {
+[[maybe_unused]] void sayWhichCase() {
     if (gRunning)
         std::fprintf(stderr, "missing reference: died with %s\n", gRunning->name().c_str());
 }

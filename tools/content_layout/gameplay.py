@@ -170,11 +170,12 @@ def enviTrack():
                              o('Roads', children=track_roads())])
     lake = o('LakeWater', v3(T.LAKE, 23.2), comps=[mr('plane', 'water', size=[190, 1, 190])])
     dressing = o('Dressing', children=[
-        scatter('Trees', 'nature/tree', (-300, -300), (1000, 1000), 260, 11, spacing=9),
-        scatter('AutumnTrees', 'nature/tree_autumn', T.RIDGE, (640, 640), 120, 12, spacing=9),
-        scatter('Pines', 'nature/pine', T.MOUNTAIN, (760, 760), 260, 13, spacing=8),
-        scatter('Rocks', 'nature/rock', (0, 0), (1580, 1580), 160, 14, clearance=9, spacing=10, minScale=0.6, maxScale=1.8),
-        scatter('Bushes', 'nature/bush', (0, -200), (1500, 1100), 220, 15, clearance=5, spacing=5),
+        scatter('Trees', 'nature/tree', (-300, -300), (1000, 1000), 170, 11, spacing=9, within=70),
+        scatter('TreesEast', 'nature/tree', (450, -380), (700, 820), 120, 18, spacing=9, within=70),
+        scatter('AutumnTrees', 'nature/tree_autumn', T.RIDGE, (640, 640), 90, 12, spacing=9, within=70),
+        scatter('Pines', 'nature/pine', T.MOUNTAIN, (760, 760), 170, 13, spacing=8, within=70),
+        scatter('Rocks', 'nature/rock', (0, 0), (1580, 1580), 110, 14, clearance=9, spacing=10, minScale=0.6, maxScale=1.8, within=60),
+        scatter('Bushes', 'nature/bush', (0, -200), (1500, 1100), 140, 15, clearance=5, spacing=5, within=40),
         scatter('HayBales5', 'farm/hay_bale', (T.BARN5[0] - 60, T.BARN5[1] + 40), (80, 60), 14, 16, spacing=5),
         scatter('HayBales7', 'farm/hay_bale', (T.FARM7[0] + 50, T.FARM7[1] + 20), (60, 60), 12, 17, spacing=5),
         o('FencesL1', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'follow': '#road1', 'offset': -7, 'spacing': 5, 'from': 40, 'to': 880, 'terrain': '#terrain'}]),
