@@ -206,7 +206,8 @@ const StoreCase kStoreCases[] = {
              Prefs::setInt("unlockedLevels", INT_MIN);
          });
      },
-     false, "unlockedLevels holds -2147483648", [] { EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), INT_MIN); }},
+     false, "unlockedLevels holds -2147483648",
+     [] { EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), INT_MIN); }},
     {"NotANumberUnderCurrency",
      [](const fs::path& dir) {
          writeStore(dir, [] {
