@@ -119,8 +119,12 @@ void LevelManager::start() {
 }
 
 void LevelManager::activateVehicles() {
+    // Play from the main menu straight to level selection and the showroom never flagged a
+    // vehicle: drive the one every player owns rather than an empty road.
+    const bool nonePicked =
+        !GC::ActiveCar1 && !GC::ActiveCar2 && !GC::ActiveCar3 && !GC::ActiveCar4;
     const std::array<std::pair<const Ref<GameObject>*, bool>, 4> cars = {{
-        {&Car1, GC::ActiveCar1},
+        {&Car1, GC::ActiveCar1 || nonePicked},
         {&Car2, GC::ActiveCar2},
         {&Car3, GC::ActiveCar3},
         {&Car4, GC::ActiveCar4},

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,27 @@ TEST_F(FrontendDrive, TheShowroomSellsAVehicleAndPaysForAVideo) {
     go("Canvas/QuickPick");
     EXPECT_EQ(scene(), "VehicleSelection");
     EXPECT_EQ(text("Canvas/CarName"), "HunchBack Coupe");
+}
+
+// The shortest way in never passes the showroom: the level must still have a vehicle to drive.
+TEST_F(FrontendDrive, PlayingStraightFromTheMenuDrivesTheVehicleEveryoneOwns) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    go("Canvas/Play");
+    click("Canvas/Level1");
+    click("Canvas/Play");
+    for (int i = 0; i < 60 && scene() != "GamePlay"; ++i) seconds(0.5);  // the loading screen
+    ASSERT_EQ(scene(), "GamePlay");
+    frames(2);
+    ASSERT_TRUE(
+        ok({{"cmd", "object"}, {"path", "Vehicles/Car1"}}).value("activeInHierarchy", false));
+    const json before = ok({{"cmd", "object"}, {"path", "Vehicles/Car1"}})["position"];
+    click("Briefing/Box/Ok");
+    ok({{"cmd", "press"}, {"key", "Up"}, {"action", "down"}});
+    seconds(3);
+    const json after = ok({{"cmd", "object"}, {"path", "Vehicles/Car1"}})["position"];
+    const double dx = after[0].get<double>() - before[0].get<double>();
+    const double dz = after[2].get<double>() - before[2].get<double>();
+    EXPECT_GT(std::hypot(dx, dz), 5.0) << before.dump() << " -> " << after.dump();
 }
 
 TEST_F(FrontendDrive, TheModeSelectionLeadsToTheCareer) {

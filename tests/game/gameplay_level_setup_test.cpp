@@ -97,7 +97,9 @@ TEST_F(LevelManagerTest, VehicleFlagsPickThePlayerTheCameraTargetAndThePivot) {
         Vec3 pivot;
     };
     const Case cases[] = {
-        {{false, false, false, false}, "Car1", {0, 0, 0}},  // the scene's own vehicle
+        {{false, false, false, false},
+         "Car1",
+         {0.51f, 0, 0}},  // no showroom visit: the vehicle everyone owns
         {{true, false, false, false}, "Car1", {0.51f, 0, 0}},
         {{false, true, false, false}, "Car2", {0, 0, 0}},
         {{false, false, false, true}, "Car4", {0.12f, -0.17f, 0}},
@@ -110,15 +112,15 @@ TEST_F(LevelManagerTest, VehicleFlagsPickThePlayerTheCameraTargetAndThePivot) {
         std::tie(GC::ActiveCar1, GC::ActiveCar2, GC::ActiveCar3, GC::ActiveCar4) =
             std::tuple(c.flags[0], c.flags[1], c.flags[2], c.flags[3]);
         startRun(6);
+        const bool nonePicked = c.flags == std::array<bool, 4>{};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(active("Car" + std::to_string(i + 1)), c.flags[i]) << i + 1;
+            EXPECT_EQ(active("Car" + std::to_string(i + 1)), c.flags[i] || (nonePicked && i == 0))
+                << i + 1;
         }
         EXPECT_EQ(gpm().player.get(), &obj(c.player));
         expectNear(obj(c.player).transform().position(),
                    obj("Starts/Start6").transform().position());
-        if (c.flags != std::array<bool, 4>{}) {
-            EXPECT_EQ(cameraTarget(), &obj(c.player));
-        }
+        EXPECT_EQ(cameraTarget(), &obj(c.player));
         expectNear(obj("CameraRig/Pivot").transform().localPosition(), c.pivot);
     }
 }
