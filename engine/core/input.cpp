@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -35,6 +36,13 @@ struct InputState {
     bool pointerHeld = false, pointerDown = false, pointerUp = false;
     Vec2 pointer{0, 0};
     std::vector<std::pair<Vec2, int>> pendingPointer;
+    std::vector<Contact> touches;
+    struct TouchEvent {
+        long id;
+        Vec2 position;
+        int action;
+    };
+    std::vector<TouchEvent> pendingTouches;
     Vec2 motion{0, 0}, pendingMotion{0, 0};
     float scroll = 0, pendingScroll = 0;
     std::map<std::string, float, std::less<>> axes;
@@ -69,6 +77,15 @@ bool Input::getMouseButton(int b) { return b == 0 && in().pointerHeld; }
 bool Input::getMouseButtonDown(int b) { return b == 0 && in().pointerDown; }
 bool Input::getMouseButtonUp(int b) { return b == 0 && in().pointerUp; }
 Vec2 Input::mousePosition() { return in().pointer; }
+
+std::vector<Contact> Input::contacts() {
+    const InputState& s = in();
+    std::vector<Contact> all;
+    all.reserve(s.touches.size() + 1);
+    if (s.pointerHeld) all.push_back({-1, s.pointer, s.pointerDown});
+    all.insert(all.end(), s.touches.begin(), s.touches.end());
+    return all;
+}
 
 float Input::getAxis(std::string_view name) {
     InputState& s = in();
@@ -108,6 +125,9 @@ void Input::tapKey(Key k) {
     in().releaseNextFrame.push_back(k);
 }
 void Input::pointerEvent(Vec2 position, int action) { in().pendingPointer.emplace_back(position, action); }
+void Input::touchEvent(long id, Vec2 position, int action) {
+    in().pendingTouches.push_back({id, position, action});
+}
 void Input::mouseMotion(Vec2 delta) { in().pendingMotion = in().pendingMotion + delta; }
 void Input::scroll(float amount) { in().pendingScroll += amount; }
 
@@ -149,6 +169,19 @@ void Input::beginFrame() {
         }
     }
     s.pendingPointer.clear();
+    for (Contact& t : s.touches) t.began = false;
+    for (const auto& e : s.pendingTouches) {
+        auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                               [&](const Contact& t) { return t.id == e.id; });
+        if (e.action == 1) {
+            if (it != s.touches.end()) s.touches.erase(it);
+        } else if (it != s.touches.end()) {
+            it->position = e.position;
+        } else if (e.action == 0) {
+            s.touches.push_back({e.id, e.position, true});
+        }
+    }
+    s.pendingTouches.clear();
     s.motion = s.pendingMotion;
     s.pendingMotion = {0, 0};
     s.scroll = s.pendingScroll;

@@ -19,6 +19,13 @@ enum class Key {
 std::string_view keyName(Key k);
 Key keyFromName(std::string_view name);  // Key::None when unknown
 
+// Something holding the screen: pointer 0 (id -1) or another finger of a touch screen.
+struct Contact {
+    long id = -1;
+    Vec2 position;
+    bool began = false;  // came down this frame
+};
+
 // Input state for one frame. Platform back ends and the automation driver feed events in
 // between frames; beginFrame applies them, so "down this frame" lasts exactly one frame.
 class Input {
@@ -33,6 +40,9 @@ public:
     static bool getMouseButtonDown(int button);
     static bool getMouseButtonUp(int button);
     static Vec2 mousePosition();  // pixels, origin top left
+    // Pointer 0 while held, then every other finger on the screen: on-screen driving controls
+    // are held together (gas with one thumb, steering with the other). Menus use pointer 0 only.
+    static std::vector<Contact> contacts();
 
     // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", or any virtual axis.
     static float getAxis(std::string_view name);
@@ -44,6 +54,8 @@ public:
     static void keyEvent(Key k, bool down);
     static void tapKey(Key k);  // down this frame, up the next
     static void pointerEvent(Vec2 position, int action);  // 0 down, 1 up, 2 move
+    // A finger other than the one that is pointer 0; actions as for the pointer.
+    static void touchEvent(long id, Vec2 position, int action);
     static void mouseMotion(Vec2 delta);
     static void scroll(float amount);
     static void beginFrame();

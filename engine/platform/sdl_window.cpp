@@ -232,21 +232,20 @@ struct SdlWindow::Impl {
                 static_cast<float>(y) * height / std::max(wh, 1)};
     }
 
-    // The first finger down is pointer 0; other fingers are ignored until it lifts.
+    // The first finger down is pointer 0, which menus follow; the others are touches that only
+    // the driving controls read, and none of them becomes pointer 0 when the first lifts.
     void handleFinger(const SDL_TouchFingerEvent& f, Uint32 type) {
         Vec2 p(f.x * static_cast<float>(width), f.y * static_cast<float>(height));
-        if (type == SDL_FINGERDOWN) {
-            if (fingerDown) return;
+        const int action = type == SDL_FINGERDOWN ? 0 : type == SDL_FINGERUP ? 1 : 2;
+        if (type == SDL_FINGERDOWN && !fingerDown) {
             fingerDown = true;
             finger = f.fingerId;
             Input::pointerEvent(p, 0);
         } else if (fingerDown && f.fingerId == finger) {
-            if (type == SDL_FINGERUP) {
-                fingerDown = false;
-                Input::pointerEvent(p, 1);
-            } else {
-                Input::pointerEvent(p, 2);
-            }
+            if (type == SDL_FINGERUP) fingerDown = false;
+            Input::pointerEvent(p, action);
+        } else {
+            Input::touchEvent(static_cast<long>(f.fingerId), p, action);
         }
     }
 };

@@ -49,7 +49,9 @@ void AxisButton::write() const {
 
 void AxisButton::update() {
     bool was = held_;
-    held_ = Input::getMouseButton(0) && screenRectOf(gameObject()).contains(Input::mousePosition());
+    const Rect r = screenRectOf(gameObject());
+    held_ = false;
+    for (const Contact& c : Input::contacts()) held_ = held_ || r.contains(c.position);
     if (held_ || was) write();
 }
 

@@ -8,7 +8,7 @@
 namespace mud {
 
 // An on-screen button (pedal, left or right) that holds a virtual axis at `value` while
-// pointer 0 is down on it. Buttons sharing an axis add up: left and right cancel out.
+// a finger (or pointer 0) is down on it. Buttons sharing an axis add up: left and right cancel out.
 class AxisButton : public Component {
 public:
     static void describe(Schema<AxisButton>& s);

@@ -1,6 +1,7 @@
 #include "engine/vehicle/steering_wheel.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/input.h"
 #include "engine/core/object.h"
@@ -27,15 +28,27 @@ void SteeringWheel::describe(Schema<SteeringWheel>& s) {
 void SteeringWheel::update() {
     Rect r = screenRectOf(gameObject());
     Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-    Vec2 p = Input::mousePosition();
-    bool nearHub = (p - centre).length() < kDeadRadius;
-    if (Input::getMouseButtonDown(0) && r.contains(p)) {
-        held_ = true;
-        lastPointerAngle_ = pointerAngle(p, centre);
+    // The wheel follows the contact that grabbed it, whatever the other fingers do.
+    const std::vector<Contact> contacts = Input::contacts();
+    const Contact* grip = nullptr;
+    for (const Contact& c : contacts) {
+        if (held_ && c.id == gripId_ && !c.began) grip = &c;  // a fresh press grabs anew
     }
-    if (held_ && !Input::getMouseButton(0)) held_ = false;
+    if (!grip) {
+        held_ = false;
+        for (const Contact& c : contacts) {
+            if (c.began && r.contains(c.position)) {
+                grip = &c;
+                held_ = true;
+                gripId_ = c.id;
+                lastPointerAngle_ = pointerAngle(c.position, centre);
+                break;
+            }
+        }
+    }
     if (held_) {
-        if (!nearHub) {
+        const Vec2 p = grip->position;
+        if ((p - centre).length() >= kDeadRadius) {
             float a = pointerAngle(p, centre);
             angle_ = clampf(angle_ + deltaAngle(lastPointerAngle_, a), -maxAngle, maxAngle);
             lastPointerAngle_ = a;
@@ -50,6 +63,7 @@ void SteeringWheel::update() {
 
 void SteeringWheel::onDisable() {
     held_ = false;
+    gripId_ = -1;
     angle_ = 0;
     Input::setVirtualAxis(axis, 0);
 }

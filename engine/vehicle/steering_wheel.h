@@ -8,8 +8,8 @@
 
 namespace mud {
 
-// A draggable on-screen steering wheel: turning it with pointer 0 writes the steer axis in
-// -1..1; released, it springs back to the centre.
+// A draggable on-screen steering wheel: turning it with a finger or pointer 0 writes the steer axis
+// in -1..1; released, it springs back to the centre.
 class SteeringWheel : public Component {
 public:
     static void describe(Schema<SteeringWheel>& s);
@@ -27,6 +27,7 @@ private:
     float angle_ = 0;
     float lastPointerAngle_ = 0;
     bool held_ = false;
+    long gripId_ = -1;  // the contact turning it
 };
 
 }  // namespace mud

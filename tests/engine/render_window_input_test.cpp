@@ -51,14 +51,18 @@ TEST_F(RenderWindowInput, DeviceEventsReachInputAsTheEngineNamesThem) {
     EXPECT_FLOAT_EQ(Input::getAxis("Mouse ScrollWheel"), 2);
 }
 
-TEST_F(RenderWindowInput, TheFirstFingerIsPointerZeroAndOthersWaitForIt) {
+TEST_F(RenderWindowInput, TheFirstFingerIsPointerZeroAndOthersAreTouches) {
     deliver({{.kind = K::FingerDown, .x = 0.5f, .y = 0.5f, .id = 7}});
     EXPECT_TRUE(Input::getMouseButton(0));
     EXPECT_EQ(Input::mousePosition(), Vec2(640, 360));
-    deliver({{.kind = K::FingerDown, .x = 0.1f, .y = 0.1f, .id = 8},
-             {.kind = K::FingerUp, .x = 0.1f, .y = 0.1f, .id = 8}});
+    deliver({{.kind = K::FingerDown, .x = 0.1f, .y = 0.1f, .id = 8}});
+    EXPECT_EQ(Input::mousePosition(), Vec2(640, 360)) << "a second finger is not the pointer";
+    ASSERT_EQ(Input::contacts().size(), 2u) << "but the driving controls see it";
+    EXPECT_EQ(Input::contacts()[1].id, 8);
+    EXPECT_EQ(Input::contacts()[1].position, Vec2(128, 72));
+    deliver({{.kind = K::FingerUp, .x = 0.1f, .y = 0.1f, .id = 8}});
     EXPECT_TRUE(Input::getMouseButton(0)) << "a second finger does not lift the first";
-    EXPECT_EQ(Input::mousePosition(), Vec2(640, 360));
+    EXPECT_EQ(Input::contacts().size(), 1u);
     deliver({{.kind = K::FingerMove, .x = 0.25f, .y = 0.5f, .id = 7},
              {.kind = K::FingerUp, .x = 0.25f, .y = 0.5f, .id = 7}});
     EXPECT_FALSE(Input::getMouseButton(0));

@@ -95,6 +95,42 @@ TEST_F(DrivingControls, TheSteeringWheelTurnsWithADragAndSpringsBack) {
     EXPECT_EQ(Input::getAxis("Steer"), 0);
 }
 
+// A touch screen is driven with two thumbs: the pedal and the wheel are held at once, each
+// by its own finger, and lifting one leaves the other in hand.
+TEST_F(DrivingControls, ThePedalAndTheWheelAreHeldByTwoFingersAtOnce) {
+    GameObject* gas = widget("Gas", {1150, 600}, {100, 160});
+    gas->addComponent<AxisButton>();
+    GameObject* w = widget("Wheel", {200, 520}, {200, 200});
+    auto& wheel = w->addComponent<SteeringWheel>();
+    frames(1);
+    const Vec2 c = centreOf(w);
+
+    press(centreOf(gas));  // the first finger is pointer 0
+    Input::touchEvent(5, c + Vec2{0, -80}, 0);
+    frames(1);
+    Input::touchEvent(5, c + Vec2{80, 0}, 2);
+    frames(1);
+    EXPECT_EQ(Input::getAxis("Accelerate"), 1);
+    EXPECT_NEAR(wheel.angle(), 90, 0.5f);
+    EXPECT_NEAR(Input::getAxis("Steer"), 0.5f, 0.01f);
+
+    moveTo(c + Vec2{0, 80});  // pointer 0 sliding over the wheel does not turn it
+    EXPECT_NEAR(wheel.angle(), 90, 0.5f);
+    EXPECT_EQ(Input::getAxis("Accelerate"), 0);
+    release();
+    EXPECT_TRUE(wheel.held());
+
+    Input::touchEvent(6, centreOf(gas), 0);  // a finger alone on the pedal
+    frames(1);
+    EXPECT_EQ(Input::getAxis("Accelerate"), 1);
+    Input::touchEvent(6, centreOf(gas), 1);
+    Input::touchEvent(5, c + Vec2{80, 0}, 1);
+    frames(1);
+    EXPECT_EQ(Input::getAxis("Accelerate"), 0);
+    EXPECT_FALSE(wheel.held());
+    EXPECT_TRUE(Input::contacts().empty());
+}
+
 TEST_F(DrivingControls, TheDragPadWritesMouseAxesWhileADragLasts) {
     GameObject* pad = widget("Pad", {640, 360}, {400, 300});
     pad->addComponent<DragPad>();  // 0.1 per pixel
