@@ -331,7 +331,9 @@ def stone_fall(name, line, s, side, count=6, spread=10, up=30, push=2.5, radius=
         f = (k - (count - 1) / 2) / max(count - 1, 1) * spread * 2
         lat = sgn * (up + (k % 3) * 4)
         q = offset(p, d, lat, f)
-        stones.append(inst('hazards/stone', 'Stone%d' % k, v3(q, 0.9), scale=[1 + 0.15 * (k % 3)] * 3))
+        # placed under the fall, which stands on the road at p
+        stones.append(inst('hazards/stone', 'Stone%d' % k, v3((q[0] - p[0], q[1] - p[1]), 0.9),
+                           scale=[1 + 0.15 * (k % 3)] * 3))
     pushv = [-r[0] * sgn * push, 0, -r[1] * sgn * push]
     return o(name, v3(p), comps=[{'type': 'GroundSnap', 'terrain': '#terrain'},
                                  {'type': 'ProximityRelease', 'radius': radius, 'push': pushv}], children=stones)
