@@ -1,5 +1,6 @@
 #include "engine/prefs/prefs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -143,7 +144,9 @@ std::optional<std::string> fileProblem(const std::string& path) {
     const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) return "a directory is in its place";
     if (!fs::is_regular_file(status)) return "not a regular file";
-    if (access(path.c_str(), R_OK) != 0) return std::string("unreadable: ") + std::strerror(errno);
+    // Effective credentials, as opening the file uses them.
+    if (faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return std::string("unreadable: ") + std::strerror(errno);
     char header[16] = {};
     std::ifstream in(path, std::ios::binary);
     in.read(header, sizeof header);

@@ -3,7 +3,8 @@
 namespace mud {
 
 void Light::describe(Schema<Light>& s) {
-    s.field("type", &Light::type,
+    // Not "type": that key names the component in a scene file.
+    s.field("lightType", &Light::type,
             {{"Point", Type::Point}, {"Spot", Type::Spot}, {"Directional", Type::Directional}});
     s.field("color", &Light::color);
     s.field("intensity", &Light::intensity);

@@ -8,6 +8,7 @@
 #include "engine/core/scene_loader.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
+#include "engine/render/light.h"
 #include "engine/ui/widgets.h"
 #include "support/probe.h"
 
@@ -27,13 +28,17 @@ TEST_F(SceneFiles, FaultyFilesAreRefusedWithAnErrorNamingFileObjectAndField) {
     };
     const Case cases[] = {
         {"malformed JSON", R"({"objects": [ {"name": "A" )", {"T.json", "malformed JSON"}},
-        {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+        {"unknown type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          {"T.json", "'A'", "unknown component type 'Nope'"}},
-        {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "lable": "x"}]}]})",
+        {"unknown field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "lable": "x"}]}]})",
          {"T.json", "'A'", "Probe.lable", "unknown field"}},
-        {"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
+        {"wrong field type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
          {"'A'", "Probe.count", "whole number"}},
-        {"missing id", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "#ghost"}]}]})",
+        {"missing id",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "#ghost"}]}]})",
          {"'A'", "Probe.other", "missing reference #ghost"}},
         {"unknown method in a binding",
          R"({"objects": [{"id": "p", "name": "P", "components": [{"type": "Probe"}]},
@@ -43,18 +48,28 @@ TEST_F(SceneFiles, FaultyFilesAreRefusedWithAnErrorNamingFileObjectAndField) {
          R"({"objects": [{"id": "p", "name": "P", "components": [{"type": "Probe"}]},
             {"name": "B", "components": [{"type": "Button", "onClick": [{"target": "#p", "component": "Probe", "method": "add", "arg": "five"}]}]}]})",
          {"'B'", "Button.onClick", "takes an int"}},
-        {"unknown enum value", R"({"objects": [{"name": "T", "components": [{"type": "Text", "alignment": "Middle"}]}]})",
+        {"unknown enum value",
+         R"({"objects": [{"name": "T", "components": [{"type": "Text", "alignment": "Middle"}]}]})",
          {"'T'", "Text.alignment", "Middle", "Left, Center, Right"}},
-        {"duplicate sibling names", R"({"objects": [{"name": "A"}, {"name": "A"}]})", {"'A'", "duplicate name"}},
-        {"a name that is not a string", R"({"objects": [{"name": [{"type": "Probe"}]}]})", {"T.json", "needs a \"name\""}},
-        {"unknown object key", R"({"objects": [{"name": "A", "colour": 3}]})", {"'A'", "unknown key 'colour'"}},
-        {"missing prefab", R"({"objects": [{"prefab": "prefabs/none.json", "name": "X"}]})", {"prefabs/none.json", "not found"}},
+        {"duplicate sibling names",
+         R"({"objects": [{"name": "A"}, {"name": "A"}]})",
+         {"'A'", "duplicate name"}},
+        {"a name that is not a string",
+         R"({"objects": [{"name": [{"type": "Probe"}]}]})",
+         {"T.json", "needs a \"name\""}},
+        {"unknown object key",
+         R"({"objects": [{"name": "A", "colour": 3}]})",
+         {"'A'", "unknown key 'colour'"}},
+        {"missing prefab",
+         R"({"objects": [{"prefab": "prefabs/none.json", "name": "X"}]})",
+         {"prefabs/none.json", "not found"}},
     };
     for (const Case& c : cases) {
         std::string error;
         auto scene = SceneLoader::buildSceneFromText("T", c.text, "T.json", error);
         EXPECT_EQ(scene, nullptr) << c.what;
-        for (const auto& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
+        for (const auto& m : c.mentions)
+            EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
     }
 }
 
@@ -112,16 +127,36 @@ TEST_F(SceneFiles, EveryFixtureSceneAndPrefabValidates) {
     EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
+// "type", "enabled" and "comment" are the loader's own keys: a field by one of those names
+// could never be written in a file.
+TEST_F(SceneFiles, EveryComponentFieldCanBeWrittenInAFile) {
+    for (const TypeInfo* info : Registry::get().all()) {
+        for (const FieldInfo& f : info->fields) {
+            EXPECT_TRUE(f.name != "type" && f.name != "enabled" && f.name != "comment")
+                << info->name << "." << f.name;
+        }
+    }
+    std::string error;
+    auto scene = SceneLoader::buildSceneFromText(
+        "T",
+        R"({"objects": [{"name": "Lamp", "components": [{"type": "Light", "lightType": "Spot", "spotAngle": 50}]}]})",
+        "T.json", error);
+    ASSERT_NE(scene, nullptr) << error;
+    const Light* lamp = scene->find("Lamp")->getComponent<Light>();
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->type, Light::Type::Spot);
+    EXPECT_EQ(lamp->spotAngle, 50.0f);
+    SceneLoader::discard(std::move(scene));
+}
+
 TEST(Euler, ReadBackIsInZeroTo360AndComposesZThenXThenY) {
     struct Case {
         Vec3 in, out;
     };
     const Case cases[] = {
         {{-10, 0, 0}, {350, 0, 0}},  // a small upward pitch reads as about 350
-        {{30, 45, 60}, {30, 45, 60}},
-        {{0, -90, 0}, {0, 270, 0}},
-        {{0, 725, 0}, {0, 5, 0}},
-        {{-20, -30, -40}, {340, 330, 320}},
+        {{30, 45, 60}, {30, 45, 60}}, {{0, -90, 0}, {0, 270, 0}},
+        {{0, 725, 0}, {0, 5, 0}},     {{-20, -30, -40}, {340, 330, 320}},
     };
     for (const Case& c : cases) {
         Vec3 e = Quat::euler(c.in).eulerAngles();
@@ -131,7 +166,8 @@ TEST(Euler, ReadBackIsInZeroTo360AndComposesZThenXThenY) {
     }
     // z first, then x, then y about the world axes.
     Quat q = Quat::euler(30, 45, 60);
-    Quat composed = Quat::angleAxis(45, {0, 1, 0}) * Quat::angleAxis(30, {1, 0, 0}) * Quat::angleAxis(60, {0, 0, 1});
+    Quat composed = Quat::angleAxis(45, {0, 1, 0}) * Quat::angleAxis(30, {1, 0, 0}) *
+                    Quat::angleAxis(60, {0, 0, 1});
     Vec3 v{0.3f, -0.2f, 1.0f};
     Vec3 a = q * v, b = composed * v;
     EXPECT_NEAR(a.x, b.x, 1e-5);
@@ -191,7 +227,7 @@ TEST_F(SceneFiles, SettingASliderFromCodeNotifiesItsBindingsWithTheValue) {
     slider.maxValue = 10;
     slider.onValueChanged.push_back(Binding{Ref<GameObject>(t), "Probe", "add", {}});
     slider.setValue(4);
-    slider.setValue(4);  // no change, no call
+    slider.setValue(4);   // no change, no call
     slider.setValue(25);  // clamped to 10
     EXPECT_EQ(probe.count, 14);
     EXPECT_EQ(slider.value(), 10);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "support/file_access.h"
 
 namespace mud {
 namespace {
@@ -41,10 +42,6 @@ void runSql(const fs::path& file, const char* sql) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-}
-
-bool isRoot() {
-    return geteuid() == 0;
 }
 
 // Public members: the case tables below reach them from lambdas.
@@ -395,10 +392,12 @@ TEST_F(PrefsTest, StrayJournalMovesAsideWithItsDamagedStore) {
 }
 
 TEST_F(PrefsTest, UnreadableFileIsSetAside) {
-    if (isRoot()) GTEST_SKIP() << "root reads any file";
     writeRealStore();
     fs::permissions(storeFile(), fs::perms::none);
-    Prefs::open(dir_.string());
+    {
+        mud::test::PlayerFileAccess asAPlayer;
+        Prefs::open(dir_.string());
+    }
     EXPECT_EQ(errorsLogged(), 1u);
     ASSERT_EQ(setAsideFiles().size(), 1u);
     Prefs::setInt("car4", 1);
@@ -420,8 +419,8 @@ TEST_F(PrefsTest, UncreatableDirectoryKeepsValuesInMemoryAndReportsOnce) {
     EXPECT_TRUE(Prefs::diskEntries().empty());
 }
 
-// What lets the next run read the store from a read-only directory (the test below cannot
-// run as root): between runs the file uses a rollback journal and nothing lies beside it.
+// What lets the next run read the store from a read-only directory: between runs the file uses a
+// rollback journal and nothing lies beside it.
 TEST_F(PrefsTest, ClosedStoreIsAPlainDatabaseWithNothingBesideIt) {
     Prefs::open(dir_.string());
     Prefs::setInt("unlockedLevels", 4);
@@ -437,7 +436,7 @@ TEST_F(PrefsTest, ClosedStoreIsAPlainDatabaseWithNothingBesideIt) {
 }
 
 TEST_F(PrefsTest, ReadOnlyDirectoryKeepsSavedProgressReadable) {
-    if (isRoot()) GTEST_SKIP() << "root writes into read-only directories";
+    mud::test::PlayerFileAccess asAPlayer;
     Prefs::open(dir_.string());
     Prefs::setInt("unlockedLevels", 6);
     ASSERT_TRUE(Prefs::save());

@@ -1,5 +1,6 @@
 #include <sstream>
 
+#include "engine/ads/ad_layout.h"
 #include "frontend_fixture.h"
 #include "game/frontend/level_selection.h"
 
@@ -33,6 +34,29 @@ TEST_F(MenuContentTest, MenuScenesRunWithoutErrors) {
         for (size_t i = logFrom; i < Log::lines().size(); ++i) {
             const Log::Line& line = Log::lines()[i];
             if (line.level == Log::Level::Error) ADD_FAILURE() << line.text;
+        }
+    }
+}
+
+// The banner stays on show over every menu, so a control under it cannot be reached: every
+// button and slider, shown or not yet, must lie clear of the bottom banner strip.
+TEST_F(MenuContentTest, NoControlLiesUnderTheBanner) {
+    const BannerHandle shipped{1, BannerSize::Standard, BannerPosition::Bottom, "standard"};
+    const Rect banner = adlayout::bannerRect(shipped, adlayout::screenSize());
+    const auto overlaps = [&](const Rect& r) {
+        return r.x < banner.x + banner.w && banner.x < r.x + r.w && r.y < banner.y + banner.h &&
+               banner.y < r.y + r.h;
+    };
+    for (const char* scene : kMenuScenes) {
+        SCOPED_TRACE(scene);
+        open(scene);
+        for (GameObject* root : World::get().roots()) {
+            for (Button* b : root->getComponentsInChildren<Button>(true)) {
+                EXPECT_FALSE(overlaps(screenRectOf(b->gameObject()))) << b->gameObject().name();
+            }
+            for (Slider* s : root->getComponentsInChildren<Slider>(true)) {
+                EXPECT_FALSE(overlaps(screenRectOf(s->gameObject()))) << s->gameObject().name();
+            }
         }
     }
 }

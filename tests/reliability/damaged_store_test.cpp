@@ -25,6 +25,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "reliability/driven_game.h"
+#include "support/file_access.h"
 
 namespace mud::test {
 namespace {
@@ -32,10 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kFramesPerScene = 120;
-
-bool isRoot() {
-    return geteuid() == 0;
-}
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -118,7 +115,7 @@ struct StoreCase {
     bool setAside;     // the game must move it aside and start from defaults
     const char* line;  // the one problem line says this; "" when there is nothing to report
     std::function<void()> stored;  // the store as the next run reads it
-    bool needsNonRoot = false;
+    bool playerPermissions = false;
 };
 
 const StoreCase kStoreCases[] = {
@@ -235,15 +232,15 @@ class DamagedStore : public testing::TestWithParam<StoreCase> {};
 TEST_P(DamagedStore, TheGameStartsSaysSoOnceAndLosesNothing) {
     const StoreCase& c = GetParam();
     if (!isShipped("MainMenu")) GTEST_SKIP() << "the game has no main menu scene yet";
-    if (c.needsNonRoot && isRoot()) GTEST_SKIP() << "root reads any file";
     ScratchDir data;
     const fs::path dir = data.path();
     c.place(dir);
     fs::permissions(dir / "prefs.db", fs::perms::owner_read, fs::perm_options::add);
     const std::string before = snapshot(dir / "prefs.db");
-    if (c.needsNonRoot) fs::permissions(dir / "prefs.db", fs::perms::none);
+    if (c.playerPermissions) fs::permissions(dir / "prefs.db", fs::perms::none);
 
-    DrivenGame game(dir.string());
+    DrivenGame game(dir.string(), c.playerPermissions ? PlayerFileAccess::childPrefix()
+                                                      : std::vector<std::string>{});
     EXPECT_EQ(game.scene(), "MainMenu");
     for (const std::string& scene : shippedScenes()) {
         SCOPED_TRACE(scene);
@@ -320,7 +317,7 @@ struct FailingDisk {
     const char* name;
     std::function<void(const fs::path& dir)> breakDisk;
     std::function<void(const fs::path& dir)> repairDisk;
-    bool needsNonRoot;
+    bool playerPermissions;
 };
 
 // Files grow past the limit with EFBIG instead of a signal; root is bound by it too. Set only
@@ -365,7 +362,6 @@ TEST_P(FailingSaves, AreReportedOnceAndKeepWhatWasSaved) {
     if (!isShipped("MainMenu") || !isShipped("CharacterSelection")) {
         GTEST_SKIP() << "the game has no main menu and showroom scenes yet";
     }
-    if (c.needsNonRoot && isRoot()) GTEST_SKIP() << "root writes into read-only directories";
     ScratchDir data;
     const fs::path dir = data.path();
     writeStore(dir, [] {
@@ -377,7 +373,9 @@ TEST_P(FailingSaves, AreReportedOnceAndKeepWhatWasSaved) {
 
     std::unique_ptr<DrivenGame> game;
     if (c.breakDisk) {
-        game = std::make_unique<DrivenGame>(dir.string());
+        game = std::make_unique<DrivenGame>(dir.string(), c.playerPermissions
+                                                              ? PlayerFileAccess::childPrefix()
+                                                              : std::vector<std::string>{});
     } else {
         FileSizeLimit full(1024);
         game = std::make_unique<DrivenGame>(dir.string());

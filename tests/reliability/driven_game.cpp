@@ -23,8 +23,8 @@ bool isShipped(const std::string& scene) {
     return std::find(names.begin(), names.end(), scene) != names.end();
 }
 
-DrivenGame::DrivenGame(const std::string& dataDir)
-    : process_(MudlarkProcess::Options{{"--headless", "--drive", "--data-dir", dataDir}}) {}
+DrivenGame::DrivenGame(const std::string& dataDir, const std::vector<std::string>& prefix)
+    : process_(MudlarkProcess::Options{{"--headless", "--drive", "--data-dir", dataDir}}, prefix) {}
 
 json DrivenGame::ask(const json& command) {
     const std::string answer = process_.exchange(command.dump());

@@ -21,7 +21,8 @@ bool isShipped(const std::string& scene);
 // success.
 class DrivenGame {
 public:
-    explicit DrivenGame(const std::string& dataDir);
+    // `prefix` starts the binary through another program (see MudlarkProcess::Options).
+    explicit DrivenGame(const std::string& dataDir, const std::vector<std::string>& prefix = {});
 
     json ask(const json& command);
     json ok(const json& command);

@@ -52,7 +52,7 @@ std::vector<char*> environment(bool noDisplay, std::vector<std::string>& keep) {
 
 }  // namespace
 
-MudlarkProcess::MudlarkProcess(const Options& options) {
+MudlarkProcess::MudlarkProcess(const Options& options, const std::vector<std::string>& prefix) {
     // A write to a program that has already ended must fail, not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
     errPath_ = makeTemp("mudlark_stderr_XXXXXX", false);
@@ -67,7 +67,8 @@ MudlarkProcess::MudlarkProcess(const Options& options) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_TRUNC,
                                      0);
 
-    std::vector<std::string> argStore = {MUD_BINARY};
+    std::vector<std::string> argStore = prefix;
+    argStore.push_back(MUD_BINARY);
     argStore.insert(argStore.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
@@ -75,11 +76,12 @@ MudlarkProcess::MudlarkProcess(const Options& options) {
     std::vector<std::string> envStore;
     std::vector<char*> envp = environment(options.noDisplay, envStore);
 
-    const int rc = posix_spawn(&pid_, MUD_BINARY, &actions, nullptr, argv.data(), envp.data());
+    const int rc =
+        posix_spawn(&pid_, argStore[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);
     close(fromChild[1]);
-    if (rc != 0) throw std::runtime_error(std::string("cannot start ") + MUD_BINARY);
+    if (rc != 0) throw std::runtime_error("cannot start " + argStore[0]);
     in_ = toChild[1];
     out_ = fdopen(fromChild[0], "r");
 }

@@ -25,7 +25,9 @@ public:
     // Runs to its end with `input` on stdin.
     static Result run(const Options& options, const std::string& input = "");
 
-    explicit MudlarkProcess(const Options& options);
+    explicit MudlarkProcess(const Options& options) : MudlarkProcess(options, {}) {}
+    // Started through `prefix`, a program and its words, e.g. PlayerFileAccess::childPrefix().
+    MudlarkProcess(const Options& options, const std::vector<std::string>& prefix);
     ~MudlarkProcess();
     MudlarkProcess(const MudlarkProcess&) = delete;
     MudlarkProcess& operator=(const MudlarkProcess&) = delete;
