@@ -130,13 +130,18 @@ private:
     void content(std::string_view v) { nonEmpty("--content", v, o().contentDir); }
     void screenshot(std::string_view v) { nonEmpty("--screenshot", v, o().screenshotPath); }
 
-    void frames(std::string_view v) {
+    // A whole number from lo to hi, or a failure that says what `flag` takes.
+    long long whole(std::string_view flag, std::string_view what, std::string_view v, long long lo,
+                    long long hi) {
         long long n = 0;
-        if (!parseWhole(v, 1, kMaxFrames, n)) {
-            fail("--frames: expected a whole number from 1 to " + std::to_string(kMaxFrames) +
-                 ", got " + quoted(v));
+        if (!parseWhole(v, lo, hi, n)) {
+            fail(std::string(flag) + ": expected " + std::string(what) + " from " +
+                 std::to_string(lo) + " to " + std::to_string(hi) + ", got " + quoted(v));
         }
-        o().frames = static_cast<long>(n);
+        return n;
+    }
+    void frames(std::string_view v) {
+        o().frames = static_cast<long>(whole("--frames", "a whole number", v, 1, kMaxFrames));
     }
     void seconds(std::string_view v) {
         if (!parseNumber(v, 0, kMaxSeconds, o().seconds)) {
@@ -174,12 +179,7 @@ private:
     }
 
     void vehicle(std::string_view v) {
-        long long n = 0;
-        if (!parseWhole(v, 1, kVehicleCount, n)) {
-            fail("--vehicle: expected a vehicle number from 1 to " + std::to_string(kVehicleCount) +
-                 ", got " + quoted(v));
-        }
-        o().vehicle = static_cast<int>(n);
+        o().vehicle = static_cast<int>(whole("--vehicle", "a vehicle number", v, 1, kVehicleCount));
     }
 
     void checkCombinations() {
