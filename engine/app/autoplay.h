@@ -4,11 +4,12 @@ namespace mud {
 
 class HeadlessLoop;
 
-// What `mudlark --headless --autoplay [--levels A-B]` asks of the game.
+// What `mudlark --headless --autoplay [--levels A-B] [--vehicle N]` asks of the game.
 struct AutoplayRequest {
     int firstLevel = 1;
     int lastLevel = 0;             // 0: through the last level
     HeadlessLoop* loop = nullptr;  // steps frames; honours --frames, --seconds and quitting
+    int vehicle = 0;               // 1 to 4: drive only this vehicle (--vehicle N)
 };
 
 // The autoplay demo is game code: the game registers it at start-up (from registerGameTypes),

@@ -13,6 +13,7 @@ namespace {
 constexpr double kMaxSeconds = 1e7;  // about 115 days
 constexpr float kMaxFrameTime = 1.0f;
 constexpr int kMaxLevel = 1000;
+constexpr int kVehicleCount = 4;
 
 bool parseWhole(std::string_view text, long long lo, long long hi, long long& out) {
     long long v = 0;
@@ -129,13 +130,18 @@ private:
     void content(std::string_view v) { nonEmpty("--content", v, o().contentDir); }
     void screenshot(std::string_view v) { nonEmpty("--screenshot", v, o().screenshotPath); }
 
-    void frames(std::string_view v) {
+    // A whole number from lo to hi, or a failure that says what `flag` takes.
+    long long whole(std::string_view flag, std::string_view what, std::string_view v, long long lo,
+                    long long hi) {
         long long n = 0;
-        if (!parseWhole(v, 1, kMaxFrames, n)) {
-            fail("--frames: expected a whole number from 1 to " + std::to_string(kMaxFrames) +
-                 ", got " + quoted(v));
+        if (!parseWhole(v, lo, hi, n)) {
+            fail(std::string(flag) + ": expected " + std::string(what) + " from " +
+                 std::to_string(lo) + " to " + std::to_string(hi) + ", got " + quoted(v));
         }
-        o().frames = static_cast<long>(n);
+        return n;
+    }
+    void frames(std::string_view v) {
+        o().frames = static_cast<long>(whole("--frames", "a whole number", v, 1, kMaxFrames));
     }
     void seconds(std::string_view v) {
         if (!parseNumber(v, 0, kMaxSeconds, o().seconds)) {
@@ -172,6 +178,10 @@ private:
         o().lastLevel = static_cast<int>(last);
     }
 
+    void vehicle(std::string_view v) {
+        o().vehicle = static_cast<int>(whole("--vehicle", "a vehicle number", v, 1, kVehicleCount));
+    }
+
     void checkCombinations() {
         using Mode = LaunchOptions::Mode;
         auto needs = [&](std::string_view flag, std::string_view other, std::string_view why) {
@@ -193,6 +203,7 @@ private:
         needs("--drive", "--headless", "--headless (the driver runs without a window)");
         needs("--autoplay", "--headless", "--headless (the autoplay runs without a window)");
         needs("--levels", "--autoplay", "--autoplay");
+        needs("--vehicle", "--autoplay", "--autoplay");
         needs("--dt", "--headless", "--headless (a window runs on real frame time)");
         needs("--seconds", "--headless", "--headless (windowed runs take --frames)");
         needs("--screenshot", "--frames", "--frames N (the picture is taken after the last frame)");
@@ -233,6 +244,7 @@ const Parser::Flag Parser::kFlags[] = {
     {"--drive", false, "", &Parser::drive},
     {"--autoplay", false, "", &Parser::autoplay},
     {"--levels", true, "A-B", &Parser::levels},
+    {"--vehicle", true, "N", &Parser::vehicle},
     {"--scene", true, "NAME", &Parser::scene},
     {"--data-dir", true, "DIR", &Parser::dataDir},
     {"--content", true, "DIR", &Parser::content},
@@ -290,6 +302,8 @@ Automation:
                         one JSON line each on stdout (see README.md, "Driving the game")
   --autoplay            with --headless: play the game from the main menu, one line per event
   --levels A-B          with --autoplay: only levels A to B (or one level N)
+  --vehicle N           with --autoplay: drive vehicle N (1 to 4) throughout, bought in the
+                        showroom first when it is not owned yet
 
 Tools:
   --check-scenes        validate every scene and prefab; one line per fault, non-zero exit if any

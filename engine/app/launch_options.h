@@ -21,6 +21,7 @@ struct LaunchOptions {
     std::optional<std::uint64_t> seed;
     int firstLevel = 1;
     int lastLevel = 0;  // 0: through the last level
+    int vehicle = 0;    // 0: the autoplay keeps the free vehicle and buys the next when it can
     std::string screenshotPath;
     bool testComponents = false;
 

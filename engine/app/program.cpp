@@ -100,7 +100,8 @@ int headless(const LaunchOptions& options) {
     HeadlessLoop loop(options.frameTime, limit > 0 ? limit : HeadlessLoop::kUnlimited);
     int code = 0;
     if (options.mode == Mode::Autoplay) {
-        code = Autoplay::get()(AutoplayRequest{options.firstLevel, options.lastLevel, &loop});
+        code = Autoplay::get()(
+            AutoplayRequest{options.firstLevel, options.lastLevel, &loop, options.vehicle});
     } else {
         while (loop.step()) {
         }

@@ -27,8 +27,8 @@ public:
     static void describe(Schema<Autopilot>& s);
 
     Ref<GamePlayManager> gpm;  // the scene's controller when empty
-    float cruiseSpeed = 14;    // metres per second on the straight
-    float cornerGrip = 3.2f;   // sideways acceleration allowed in bends, m/s^2
+    float cruiseSpeed = 16;    // metres per second on the straight
+    float cornerGrip = 4.5f;   // sideways acceleration allowed in bends, m/s^2
     float brakingRate = 4.5f;  // deceleration planned for, m/s^2
     float dialogPause = 1.0f;  // real seconds a message stays before it is dismissed
 

@@ -45,6 +45,19 @@ constexpr ForSale kForSale[] = {
     {4, 5000.0f, GameConstants::car4},
 };
 
+const ForSale* forSale(int vehicle) {
+    for (const ForSale& v : kForSale) {
+        if (v.vehicle == vehicle) return &v;
+    }
+    return nullptr;
+}
+
+std::string coinsText(float coins) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", coins);
+    return text;
+}
+
 // The first vehicle not owned yet, or null when the garage is full.
 const ForSale* nextForSale() {
     for (const ForSale& v : kForSale) {
@@ -213,39 +226,65 @@ void AutoplaySession::giveConsent() {
     if (press(accept, "the consent")) report_.say("consent accepted");
 }
 
-// The showroom opens on the free vehicle, which is always owned: keep it.
+// The showroom opens on the free vehicle, which is always owned: keep it, or page to the
+// vehicle asked for and buy it first when it is still locked.
 void AutoplaySession::pickVehicle() {
     if (!pressToScene("MainMenu", "toCharacterSelection", "CharacterSelection")) return;
+    if (request_.vehicle > 1) {
+        const ForSale* wanted = forSale(request_.vehicle);
+        if (!wanted || !pageTo(wanted->vehicle)) return;
+        const std::string name = shownVehicle();  // the not-enough dialog covers the name plate
+        if (Prefs::getInt(wanted->key, 0) != 1 && !buyShown(wanted->key, wanted->price)) {
+            const std::string line = "cannot buy the " + name + ": " +
+                                     coinsText(Prefs::getFloat(GameConstants::currency, 0.0f)) +
+                                     " coins";
+            report_.say(line);
+            stop(line);
+            return;
+        }
+    }
     report_.say("vehicle " + shownVehicle() + " chosen");
     pressToScene("CharacterSelection", "toLevelSelection", "LevelSelection");
 }
 
 // When the coins cover the next vehicle, the garage on the level-complete panel leads to the
 // showroom: page to it, buy it and take it on to level selection. False when there is
-// nothing to buy yet.
+// nothing to buy yet, and always when the run keeps to one vehicle.
 bool AutoplaySession::buyNextVehicle() {
-    const ForSale* forSale = nextForSale();
-    if (!forSale || Prefs::getFloat(GameConstants::currency, 0.0f) < forSale->price) return false;
+    const ForSale* next = nextForSale();
+    if (request_.vehicle != 0 || !next ||
+        Prefs::getFloat(GameConstants::currency, 0.0f) < next->price) {
+        return false;
+    }
     Button* garage = Screen::button("GamePlayManager", "toVehicleSelection");
     if (!garage) return false;
     if (!press(garage, "the garage") || !waitForScene("CharacterSelection")) return true;
-    for (int page = 0;
-         page < CharacterSelection::kVehicleCount && shownPosition() != forSale->vehicle; ++page) {
-        if (!press("CharacterSelection", "nextCar")) return true;
-    }
-    const std::string name = shownVehicle();  // the congratulations card hides the name plate
-    if (!press("CharacterSelection", "UnlockCars")) return true;
-    if (Prefs::getInt(forSale->key, 0) == 1) {
-        char line[96];
-        std::snprintf(line, sizeof line, "bought the %s for %.0f coins", name.c_str(),
-                      forSale->price);
-        report_.say(line);
-    }
-    if (Button* great = Screen::button("CharacterSelection", "toggleCongrats", Arg{false})) {
-        if (!press(great, "the congratulations")) return true;
-    }
+    if (!pageTo(next->vehicle) || !buyShown(next->key, next->price)) return true;
     report_.say("vehicle " + shownVehicle() + " chosen");
     pressToScene("CharacterSelection", "toLevelSelection", "LevelSelection");
+    return true;
+}
+
+bool AutoplaySession::pageTo(int vehicle) {
+    for (int page = 0; page < CharacterSelection::kVehicleCount && shownPosition() != vehicle;
+         ++page) {
+        if (!press("CharacterSelection", "nextCar")) return false;
+    }
+    return shownPosition() == vehicle;
+}
+
+// Presses unlock on the vehicle on show and closes the congratulations; true when it is owned
+// afterwards. Short of coins, the showroom's not-enough dialog is left on screen.
+bool AutoplaySession::buyShown(std::string_view key, float price) {
+    const std::string name = shownVehicle();  // the congratulations card hides the name plate
+    if (!press("CharacterSelection", "UnlockCars")) return false;
+    if (Prefs::getInt(key, 0) != 1) return false;
+    char line[96];
+    std::snprintf(line, sizeof line, "bought the %s for %.0f coins", name.c_str(), price);
+    report_.say(line);
+    if (Button* great = Screen::button("CharacterSelection", "toggleCongrats", Arg{false})) {
+        if (!press(great, "the congratulations")) return false;
+    }
     return true;
 }
 

@@ -42,6 +42,8 @@ private:
     void giveConsent();
     void pickVehicle();
     bool buyNextVehicle();
+    bool pageTo(int vehicle);
+    bool buyShown(std::string_view key, float price);
     int shownPosition() const;
     std::string shownVehicle() const;
     bool reachLevelSelection();

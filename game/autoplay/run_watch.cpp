@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/content/fly_away.h"
+#include "engine/content/proximity_release.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/widgets.h"
@@ -16,6 +18,7 @@
 #include "game/gameplay/timer.h"
 #include "game/machines/my_particle_system.h"
 #include "game/state/game_constants.h"
+#include "game/traffic/my_way_point.h"
 
 namespace mud::game {
 
@@ -36,6 +39,14 @@ constexpr HazardName kHazards[] = {
     {&LevelManager::level9Pigeon1, "pigeons"},     {&LevelManager::level9Pigeon2, "pigeons"},
     {&LevelManager::level9Pigeon3, "pigeons"},
 };
+
+// What a player would call a hazard doing its thing: a sheep two waypoints into its walk, a
+// stone that started off the road come down within the road's half width (plus a shoulder)
+// of the route, a bird a few metres up. Some rock falls start on level ground and roll, so a
+// stone is judged by where it ends up, not by how far it dropped.
+constexpr int kWaypointsWalked = 2;
+constexpr float kRoadReach = 5.0f;
+constexpr float kFlightClimb = 3.0f;
 
 bool active(const Ref<GameObject>& o) {
     return o && o->activeInHierarchy();
@@ -98,9 +109,17 @@ void RunWatch::watchHazards() {
 void RunWatch::watchLevelContent() {
     checkpoints_.clear();
     fires_.clear();
+    motions_.clear();
+    route_ = Polyline();
     if (!lm_ || level_ < 1 || static_cast<size_t>(level_) > lm_->levels.size()) return;
     const GameObject* root = lm_->levels[level_ - 1].get();
     if (!root) return;
+    if (const GameObject* route = root->find("Route"); route && route->childCount() >= 2) {
+        std::vector<Vec3> points;
+        for (size_t i = 0; i < route->childCount(); ++i)
+            points.push_back(route->child(i)->transform().position());
+        route_ = Polyline::smooth(points);
+    }
     for (DestinationPoint* d : root->getComponentsInChildren<DestinationPoint>(true)) {
         GameObject& o = d->gameObject();
         if (o.compareTag("Animal")) checkpoints_.push_back({&o, o.name(), o.activeInHierarchy()});
@@ -113,6 +132,7 @@ void RunWatch::watchLevelContent() {
 RunWatch::End RunWatch::poll() {
     if (!gpm_) return End::Failed;
     reportCheckpoints();
+    reportMotion();
     reportFires();
     reportFinish();
     reportHeld();
@@ -131,7 +151,10 @@ void RunWatch::reportCheckpoints() {
     std::string released;
     for (Watched& h : hazards_) {
         const bool now = active(h.object);
-        if (now && !h.wasActive) released += (released.empty() ? "" : " and ") + h.label;
+        if (now && !h.wasActive) {
+            released += (released.empty() ? "" : " and ") + h.label;
+            watchMotion(h);
+        }
         h.wasActive = now;
     }
     for (int i = 1; i <= passed; ++i) {
@@ -140,6 +163,71 @@ void RunWatch::reportCheckpoints() {
         report_.say(line);
     }
     if (passed == 0 && !released.empty()) report_.say("hazard released: " + released);
+}
+
+// The moving parts of a hazard just released: its waypoint walkers, the bodies its rock falls
+// let go, the birds its take-off lifts. Guides and the finish line stand still.
+void RunWatch::watchMotion(const Watched& released) {
+    GameObject* hazard = released.object.get();
+    if (!hazard) return;
+    Motion walk{Motion::Kind::Walk, released.label, {}};
+    for (MyWayPoint* w : hazard->getComponentsInChildren<MyWayPoint>(true)) {
+        walk.movers.push_back({&w->gameObject(), w->transform().position(), w});
+    }
+    Motion fall{Motion::Kind::Fall, released.label, {}};
+    for (ProximityRelease* r : hazard->getComponentsInChildren<ProximityRelease>(true)) {
+        for (Rigidbody* b : r->gameObject().getComponentsInChildren<Rigidbody>(true)) {
+            if (&b->gameObject() != &r->gameObject())
+                fall.movers.push_back({&b->gameObject(), b->transform().position(), nullptr});
+        }
+    }
+    Motion flight{Motion::Kind::Flight, released.label, {}};
+    for (FlyAway* f : hazard->getComponentsInChildren<FlyAway>(true)) {
+        GameObject* flock = f->flock ? f->flock.get() : &f->gameObject();
+        for (size_t i = 0; i < flock->childCount(); ++i) {
+            GameObject* bird = flock->child(i);
+            flight.movers.push_back({bird, bird->transform().position(), nullptr});
+        }
+    }
+    for (Motion* m : {&walk, &fall, &flight}) {
+        if (!m->movers.empty()) motions_.push_back(std::move(*m));
+    }
+}
+
+void RunWatch::reportMotion() {
+    for (Motion& m : motions_) {
+        if (m.seen) continue;
+        for (const Mover& mover : m.movers) {
+            const GameObject* o = mover.object.get();
+            if (!o || !o->activeInHierarchy()) continue;
+            const Vec3 at = o->transform().position();
+            switch (m.kind) {
+                case Motion::Kind::Walk:
+                    m.seen = mover.walker && mover.walker->num >= kWaypointsWalked;
+                    break;
+                case Motion::Kind::Fall:
+                    m.seen = !route_.empty() && route_.nearest(mover.start).distance > kRoadReach &&
+                             route_.nearest(at).distance <= kRoadReach;
+                    break;
+                case Motion::Kind::Flight:
+                    m.seen = at.y > mover.start.y + kFlightClimb;
+                    break;
+            }
+            if (m.seen) break;
+        }
+        if (!m.seen) continue;
+        switch (m.kind) {
+            case Motion::Kind::Walk:
+                report_.say(m.label + " walk their waypoints");
+                break;
+            case Motion::Kind::Fall:
+                report_.say(m.label + " fall onto the road");
+                break;
+            case Motion::Kind::Flight:
+                report_.say(m.label + " fly");
+                break;
+        }
+    }
 }
 
 void RunWatch::reportFires() {

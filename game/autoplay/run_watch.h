@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/polyline.h"
 #include "engine/core/registry.h"
 
 namespace mud::game {
@@ -12,11 +13,14 @@ class DialogScript;
 class GamePlayManager;
 class LevelManager;
 class MyParticleSystem;
+class MyWayPoint;
 class Timer;
 
 // Watches one run of the gameplay scene the way a player follows it on screen, and reports
-// what happens: checkpoints passed and the hazards they release, fires put out, the finish,
-// an obstacle hit, and how the run ends. It only looks; it never calls into the scene.
+// what happens: checkpoints passed and the hazards they release, what those hazards then do
+// (sheep walking their path, stones landing on the road, birds taking off), fires put out,
+// the finish, an obstacle hit, and how the run ends. It only looks; it never calls into the
+// scene.
 class RunWatch {
 public:
     enum class End { None, Complete, Failed };
@@ -45,6 +49,19 @@ private:
         std::string label;
         bool wasActive = false;
     };
+    // What a released hazard is seen to do, reported once.
+    struct Mover {
+        Ref<GameObject> object;
+        Vec3 start;
+        Ref<MyWayPoint> walker;  // sheep: the waypoint walker that moves it
+    };
+    struct Motion {
+        enum class Kind { Walk, Fall, Flight };
+        Kind kind;
+        std::string label;
+        std::vector<Mover> movers;
+        bool seen = false;
+    };
     struct Fire {
         Ref<MyParticleSystem> fire;
         bool burning = false;
@@ -52,7 +69,9 @@ private:
 
     void watchHazards();
     void watchLevelContent();
+    void watchMotion(const Watched& released);
     void reportCheckpoints();
+    void reportMotion();
     void reportFires();
     void reportFinish();
     void reportHeld();
@@ -65,6 +84,8 @@ private:
     std::vector<Watched> checkpoints_;
     std::vector<Watched> hazards_;
     std::vector<Fire> fires_;
+    std::vector<Motion> motions_;
+    Polyline route_;
     int checkpointsPassed_ = 0;
     int firesOut_ = 0;
     bool finishSeen_ = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/autoplay_lines.h"
 #include "support/mudlark_process.h"
 
 namespace mud::test {
@@ -55,27 +56,9 @@ protected:
         return answer.is_discarded() ? json::object() : answer["values"];
     }
 
-    // The event lines, without their time stamps.
-    static std::vector<std::string> events(const std::string& out) {
-        static const std::regex stamped(R"(^\[ *[0-9]+\.[0-9]s\] (.*)$)");
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        std::smatch m;
-        for (std::string line; std::getline(in, line);) {
-            if (std::regex_match(line, m, stamped)) lines.push_back(m[1]);
-        }
-        return lines;
-    }
-
     // Each of `wanted` starts some event line, in this order.
-    static void expectInOrder(const std::vector<std::string>& lines,
-                              const std::vector<std::string>& wanted, const std::string& out) {
-        size_t at = 0;
-        for (const std::string& w : wanted) {
-            while (at < lines.size() && !lines[at].starts_with(w)) ++at;
-            ASSERT_LT(at, lines.size()) << "no '" << w << "' in order in:\n" << out;
-            ++at;
-        }
+    static void expectInOrder(const std::string& out, const std::vector<std::string>& wanted) {
+        EXPECT_EQ(missingInOrder(autoplayEvents(out), wanted), "") << "not in order in:\n" << out;
     }
 
     // The closing table's row of `level`, split into its cells.
@@ -99,15 +82,12 @@ TEST_F(AutoplayRun, TheFirstLevelIsPlayedFromTheMainMenuAndItsRewardIsSaved) {
     const MudlarkProcess::Result r = autoplay({"--levels", "1-1"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
-    const std::vector<std::string> lines = events(r.out);
     expectInOrder(
-        lines,
-        {"scene MainMenu", "consent accepted", "scene CharacterSelection", "vehicle Jeep chosen",
-         "scene LevelSelection", "level 1 picked", "scene GamePlay",
-         "briefing \"Drive carefully on muddy offroad track", "autopilot drives",
-         "checkpoint 1: sheep released", "finish", "ad interstitial placement 2",
-         "level 1 complete: ", "unlocked 2", "scene MainMenu"},
-        r.out);
+        r.out, {"scene MainMenu", "consent accepted", "scene CharacterSelection",
+                "vehicle Jeep chosen", "scene LevelSelection", "level 1 picked", "scene GamePlay",
+                "briefing \"Drive carefully on muddy offroad track", "autopilot drives",
+                "checkpoint 1: sheep released", "finish", "ad interstitial placement 2",
+                "level 1 complete: ", "unlocked 2", "scene MainMenu"});
 
     // The reward line and the table agree, and the coins are on disk with the unlock.
     std::smatch m;
@@ -132,12 +112,11 @@ TEST_F(AutoplayRun, AFailedLevelSaysWhyAndIsSkippedWithTheRewardedVideo) {
     const MudlarkProcess::Result r = autoplay(
         {"--levels", "1-2", "--content", contentWithoutLevelOneRoute(), "--seconds", "165"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    expectInOrder(events(r.out),
+    expectInOrder(r.out,
                   {"scene GamePlay", "autopilot drives", "level 1 failed: the countdown ran out",
                    "ad rewarded video placement 7", "scene LevelSelection",
                    "level 1 skipped after a rewarded video", "level 2 picked", "scene GamePlay",
-                   "briefing \"Drive carefully on farm track"},
-                  r.out);
+                   "briefing \"Drive carefully on farm track"});
     const std::vector<std::string> cells = row(r.out, 1);
     ASSERT_EQ(cells.size(), 4u) << r.out;
     EXPECT_EQ(cells[0], "failed");
@@ -147,29 +126,10 @@ TEST_F(AutoplayRun, AFailedLevelSaysWhyAndIsSkippedWithTheRewardedVideo) {
     EXPECT_EQ(disk()["unlockedLevels"]["value"], 2) << "the skip opens level 2";
 }
 
-TEST_F(AutoplayRun, AReturningPlayerPutsOutBothFiresOfLevelFive) {
-    // A player who has reached level 5 and accepted the notice on an earlier day.
-    const MudlarkProcess::Result seeded = MudlarkProcess::run(
-        {{"--headless", "--drive", "--data-dir", data.path()}},
-        "{\"cmd\": \"setPref\", \"key\": \"unlockedLevels\", \"int\": 5}\n"
-        "{\"cmd\": \"setPref\", \"key\": \"privacy\", \"int\": 1}\n{\"cmd\": \"quit\"}\n");
-    ASSERT_EQ(seeded.exitCode, 0) << seeded.out << seeded.err;
-
-    const MudlarkProcess::Result r = autoplay({"--levels", "5"});
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    expectInOrder(
-        events(r.out),
-        {"consent already given", "level 5 picked", "briefing \"Drive carefully",
-         "checkpoint 1: stones released", "fire 1 out", "message \"Now extinguish the city shop\"",
-         "fire 2 out", "level 5 complete: ", "unlocked 6"},
-        r.out);
-    EXPECT_EQ(disk()["unlockedLevels"]["value"], 6);
-}
-
 TEST_F(AutoplayRun, ALockedLevelStopsTheRunAndSaysWhy) {
     const MudlarkProcess::Result r = autoplay({"--levels", "3-4"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    expectInOrder(events(r.out), {"scene LevelSelection", "level 3 is locked"}, r.out);
+    expectInOrder(r.out, {"scene LevelSelection", "level 3 is locked"});
     EXPECT_EQ(row(r.out, 3).at(0), "locked") << r.out;
     EXPECT_EQ(row(r.out, 4).at(0), "not played") << r.out;
     EXPECT_EQ(r.out.find("scene GamePlay"), std::string::npos) << r.out;
@@ -185,14 +145,9 @@ TEST_F(AutoplayRun, TheFrameLimitEndsARunThatHasNotFinished) {
     EXPECT_EQ(disk()["unlockedLevels"]["value"], 1);
 }
 
-// The whole game in one run: about 80 s in the Release build, several minutes under the
-// sanitizers, which skip it. In the Release build:
-//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build/release && build/release/tests/mud_e2e_tests --gtest_filter='*AllTen*'
+// The whole game in one run, the way a new player meets it: the coins the first levels earn
+// buy the next vehicle in the showroom.
 TEST_F(AutoplayRun, AllTenLevelsFromAFreshInstallOpenEveryLevel) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "ten levels take minutes under the sanitizers; run it in the Release build";
-#endif
     const MudlarkProcess::Result r = autoplay({});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     double coins = 0;
@@ -205,29 +160,27 @@ TEST_F(AutoplayRun, AllTenLevelsFromAFreshInstallOpenEveryLevel) {
     // Three levels pay for the Pickup, which drives from level 4 on. Each kind of level shows
     // what makes it: two fires and the second objective, the parking mark at the end of the
     // town run, and the mountain's guides with its late finish line.
-    expectInOrder(events(r.out),
-                  {"checkpoint 1: sheep released",
-                   "level 1 complete",
-                   "hazard released: pigeons",
-                   "level 2 complete",
-                   "level 3 complete",
-                   "rating prompt: later",
-                   "bought the Pickup for 1500 coins",
-                   "vehicle Pickup chosen",
-                   "level 4 picked",
-                   "autopilot drives Car2",
-                   "fire 1 out",
-                   "message \"Now extinguish the city shop\"",
-                   "fire 2 out",
-                   "level 5 complete",
-                   "checkpoint 3: sheep released",
-                   "level 7 complete",
-                   "end of course",
-                   "level 9 complete",
-                   "checkpoint 4: guide 4 and the finish line released",
-                   "level 10 complete",
-                   "unlocked 11"},
-                  r.out);
+    expectInOrder(r.out, {"checkpoint 1: sheep released",
+                          "level 1 complete",
+                          "hazard released: pigeons",
+                          "level 2 complete",
+                          "level 3 complete",
+                          "rating prompt: later",
+                          "bought the Pickup for 1500 coins",
+                          "vehicle Pickup chosen",
+                          "level 4 picked",
+                          "autopilot drives Car2",
+                          "fire 1 out",
+                          "message \"Now extinguish the city shop\"",
+                          "fire 2 out",
+                          "level 5 complete",
+                          "checkpoint 3: sheep released",
+                          "level 7 complete",
+                          "end of course",
+                          "level 9 complete",
+                          "checkpoint 4: guide 4 and the finish line released",
+                          "level 10 complete",
+                          "unlocked 11"});
 
     const std::regex bought(R"(bought the \w+ for ([0-9]+) coins)");
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), bought), end; it != end; ++it) {

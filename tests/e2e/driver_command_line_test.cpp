@@ -44,6 +44,9 @@ TEST(CommandLine, AWrongCommandLineIsOneErrorLineAndExitCodeTwo) {
         {{"--headless", "--levels", "1-3"}, "--levels needs --autoplay"},
         {{"--headless", "--autoplay", "--levels", "3-1"}, "--levels: expected A-B"},
         {{"--headless", "--autoplay", "--levels", "0"}, "--levels: expected A-B"},
+        {{"--headless", "--vehicle", "2"}, "--vehicle needs --autoplay"},
+        {{"--headless", "--autoplay", "--vehicle", "5"}, "--vehicle: expected a vehicle number"},
+        {{"--headless", "--autoplay", "--vehicle", "0"}, "--vehicle: expected a vehicle number"},
         {{"--headless", "--drive", "--autoplay"}, "--drive and --autoplay do not go together"},
         {{"--headless", "--frames", "1", "--seconds", "1"},
          "--frames and --seconds do not go together"},
@@ -74,8 +77,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* flag :
          {"--headless", "--dt", "--frames", "--seconds", "--scene", "--seed", "--data-dir",
-          "--content", "--screenshot", "--drive", "--autoplay", "--levels", "--check-scenes",
-          "--window-available", "--test-components", "--help"}) {
+          "--content", "--screenshot", "--drive", "--autoplay", "--levels", "--vehicle",
+          "--check-scenes", "--window-available", "--test-components", "--help"}) {
         EXPECT_NE(r.out.find(std::string(" ") + flag + " "), std::string::npos) << flag;
     }
 }

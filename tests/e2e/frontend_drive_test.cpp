@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -204,6 +205,81 @@ TEST_F(FrontendDrive, PlayingStraightFromTheMenuDrivesTheVehicleEveryoneOwns) {
     const double dx = after[0].get<double>() - before[0].get<double>();
     const double dz = after[2].get<double>() - before[2].get<double>();
     EXPECT_GT(std::hypot(dx, dz), 5.0) << before.dump() << " -> " << after.dump();
+}
+
+TEST_F(FrontendDrive, ALockedVehicleStaysLockedWhenTheCoinsFallShort) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    go("Canvas/Showroom");
+    EXPECT_FALSE(shown("Canvas/Lock"));
+    EXPECT_TRUE(shown("Canvas/Select"));
+    EXPECT_FALSE(shown("Canvas/Unlock"));
+
+    click("Canvas/Next");
+    EXPECT_TRUE(shown("Canvas/Lock"));
+    EXPECT_TRUE(shown("Canvas/Unlock"));
+    EXPECT_FALSE(shown("Canvas/Select")) << "a locked vehicle cannot be driven";
+    click("Canvas/Unlock");
+    EXPECT_TRUE(shown("Canvas/StoreDialog"));
+    EXPECT_FALSE(shown("Cars"));
+    EXPECT_EQ(text("Canvas/StoreDialog/Card/Message"),
+              "You don't have enough Coins !! \nWatch ADs to earn 200 Coins !!!!");
+    EXPECT_FALSE(disk().contains("car2"));
+    EXPECT_EQ(memory()["currency"]["value"], 500.0);
+    click("Canvas/StoreDialog/Card/Close");
+    EXPECT_FALSE(shown("Canvas/StoreDialog"));
+    EXPECT_TRUE(shown("Cars"));
+
+    // Each locked vehicle shows its own hint; the free one none.
+    click("Canvas/Next");
+    EXPECT_TRUE(shown("Canvas/Hint3"));
+    EXPECT_FALSE(shown("Canvas/Hint2"));
+    click("Canvas/Previous");
+    click("Canvas/Previous");
+    EXPECT_FALSE(shown("Canvas/Lock"));
+    EXPECT_FALSE(shown("Canvas/Hint2") || shown("Canvas/Hint3") || shown("Canvas/Hint4"));
+    EXPECT_TRUE(shown("Canvas/Select"));
+}
+
+TEST_F(FrontendDrive, BothLoadingScreensOpenThePickedLevel) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    ok({{"cmd", "setPref"}, {"key", "unlockedLevels"}, {"int", 3}});
+    go("Canvas/Play");
+    EXPECT_FALSE(shown("Canvas/Level3/Lock"));
+    EXPECT_TRUE(shown("Canvas/Level4/Lock"));
+    click("Canvas/Level3");
+    click("Canvas/Play");
+    frames(1);
+    EXPECT_TRUE(shown("Canvas/Loading"));
+    // The slider follows the load until the gameplay scene replaces the menu.
+    std::vector<double> progress;
+    for (int frame = 0; frame < 50 && scene() == "LevelSelection"; ++frame) {
+        progress.push_back(ok({{"cmd", "get"},
+                               {"path", "Canvas/Loading/Progress"},
+                               {"component", "Slider"},
+                               {"field", "value"}})
+                               .value("value", -1.0));
+        frames(1);
+    }
+    ASSERT_EQ(scene(), "GamePlay");
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(progress.back(), progress.front());
+    EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 3);
+
+    // The showroom's quick start waits for its native ad, then loads the same level.
+    ok({{"cmd", "load"}, {"scene", "CharacterSelection"}});
+    frames(2);
+    adRequests("showNativeAd");
+    click("Canvas/Select/DriveNow");
+    EXPECT_TRUE(shown("Canvas/Loading"));
+    EXPECT_FALSE(shown("Cars"));
+    EXPECT_EQ(adRequests("showNativeAd", 8), 1);
+    seconds(2.9);
+    EXPECT_EQ(scene(), "CharacterSelection");
+    seconds(0.2);
+    for (int frame = 0; frame < 50 && scene() == "CharacterSelection"; ++frame) frames(1);
+    EXPECT_EQ(scene(), "GamePlay");
+    EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 3);
 }
 
 TEST_F(FrontendDrive, TheModeSelectionLeadsToTheCareer) {

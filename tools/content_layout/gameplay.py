@@ -331,7 +331,9 @@ def stone_fall(name, line, s, side, count=6, spread=10, up=30, push=2.5, radius=
         f = (k - (count - 1) / 2) / max(count - 1, 1) * spread * 2
         lat = sgn * (up + (k % 3) * 4)
         q = offset(p, d, lat, f)
-        stones.append(inst('hazards/stone', 'Stone%d' % k, v3(q, 0.9), scale=[1 + 0.15 * (k % 3)] * 3))
+        # placed under the fall, which stands on the road at p
+        stones.append(inst('hazards/stone', 'Stone%d' % k, v3((q[0] - p[0], q[1] - p[1]), 0.9),
+                           scale=[1 + 0.15 * (k % 3)] * 3))
     pushv = [-r[0] * sgn * push, 0, -r[1] * sgn * push]
     return o(name, v3(p), comps=[{'type': 'GroundSnap', 'terrain': '#terrain'},
                                  {'type': 'ProximityRelease', 'radius': radius, 'push': pushv}], children=stones)
@@ -433,11 +435,11 @@ def level5():
 
 def level7():
     pts = T.L7; line = route_line(pts); L = length(line)
-    # The bush fire stands beyond the bend at about 520 m, straight ahead of the incoming road.
-    s_fire = 520
+    # The bush fire burns beside the road on the outside of the long right-hand bend, clear
+    # of the lane: a vehicle turns in to spray it and drives on past its charred box.
+    s_fire = 545
     p, d = at(line, s_fire)
-    bush = (p[0] + d[0] * 17, p[1] + d[1] * 17)
-    # move the bush off the road's inside: check it is clear of the road
+    bush = offset(p, d, -9)
     refs.update({'level7Stones1': '#stones7a', 'level7Stones2': '#stones7b', 'level7Sheeps': '#sheep7'})
     sideA = side_toward(line, 360, (470, -640))
     sideB = side_toward(line, 800, (820, -120))
