@@ -202,6 +202,25 @@ def enviTrack():
 # City world
 OPEN_BLOCKS = [[3, 4], [5, 2], [1, 6], [6, 6]]
 
+def street_tiles():
+    """The town's asphalt again, in tiles a block wide laid just over the generated ground and
+    its painted lines: fog is worked out per vertex, and the ground's one box and the lines
+    reach far enough that their far corners would wash the whole street out in the sky's
+    colour. Dashed centre lines run between the crossings. One mesh and one material each,
+    so tiles and dashes draw as two instanced runs."""
+    span = C.BLOCKS * C.PITCH + C.STREET + 2 * 60
+    n = 10
+    t = span / n
+    tiles = [box('Tile%d_%d' % (i, j), [(i + 0.5) * t - span / 2, 0.02, (j + 0.5) * t - span / 2], [t, 0.02, t], 'asphalt')
+             for i in range(n) for j in range(n)]
+    run = C.PITCH - C.STREET
+    dashes = []
+    for k in range(C.BLOCKS + 1):
+        for m in range(C.BLOCKS):
+            dashes.append(box('X%d_%d' % (k, m), [C.mid(m), 0.035, C.s(k)], [run, 0.01, 0.2], 'lane_dash'))
+            dashes.append(box('Z%d_%d' % (k, m), [C.s(k), 0.035, C.mid(m)], [run, 0.01, 0.2], 'lane_dash', euler=[0, 90, 0]))
+    return o('StreetTiles', children=tiles + [o('CentreLines', children=dashes)])
+
 def enviCity(keep_clear):
     grid = o('Town', comps=[{'type': 'CityGrid', 'blocksX': C.BLOCKS, 'blocksZ': C.BLOCKS, 'blockSize': C.BLOCK,
                              'streetWidth': C.STREET, 'seed': 21, 'minFloors': 2, 'maxFloors': 11,
@@ -244,7 +263,7 @@ def enviCity(keep_clear):
         o('FenceLine', id='farmFenceLine', children=[o('A', [edge - 2, 0, -300]), o('B', [edge - 2, 0, 300])]),
         inst('farm/barn', 'Barn', [40, 0, -60], [0, 270, 0]), inst('farm/silo', 'Silo', [60, 0, -20]),
     ] + [inst('farm/hay_bale', 'Bale%d' % k, [-40 + 12 * (k % 5), 0, 60 + 14 * (k // 5)], [0, 20 * k, 0]) for k in range(10)])
-    return o('EnviCity', id='enviCity', active=False, children=[grid, square, park, carpark, yard, rails, farm])
+    return o('EnviCity', id='enviCity', active=False, children=[grid, street_tiles(), square, park, carpark, yard, rails, farm])
 
 # =============================================================================================
 # Levels
