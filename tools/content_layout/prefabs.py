@@ -1,4 +1,5 @@
-"""Writes the prop prefabs under content/prefabs/ (not the vehicles, which are written by hand)."""
+"""Writes the prop prefabs under content/prefabs/, and the quick pick's two car looks (the four
+player vehicles are written by hand)."""
 import os
 from emit import write
 from parts import *
@@ -239,16 +240,46 @@ save('city/street_lamp', o('StreetLamp', comps=[solidbox([0.3, 6, 0.3], [0, 3, 0
     o('Light', [0, 5.4, 1.4], comps=[{'type': 'Light', 'color': [1, 0.88, 0.62], 'intensity': 1.6, 'range': 16, 'halo': True}]),
 ]), 'A street lamp; its arm reaches towards +z (the street).')
 
+def car_parts(paint, L, W, body_h, cab_len, cab_h, cab_z, wheel_r, wheelbase, extra=()):
+    """A road car standing on the ground at its origin, front towards +z: body, glazed cabin,
+    grille, bumpers, lamps and four wheels."""
+    y0 = wheel_r * 0.9  # the body's underside
+    yb = y0 + body_h / 2
+    top = y0 + body_h
+    ch = [
+        box('Body', [0, yb, 0], [W, body_h, L], paint),
+        box('Cabin', [0, top + cab_h / 2, cab_z], [W - 0.2, cab_h, cab_len], paint),
+        box('SideWindows', [0, top + cab_h * 0.5, cab_z], [W - 0.17, cab_h * 0.62, cab_len - 0.35], 'car_glass'),
+        box('Windscreen', [0, top + cab_h * 0.5, cab_z + cab_len / 2 + 0.01], [W - 0.35, cab_h * 0.7, 0.04], 'car_glass'),
+        box('RearScreen', [0, top + cab_h * 0.5, cab_z - cab_len / 2 - 0.01], [W - 0.35, cab_h * 0.65, 0.04], 'car_glass'),
+        box('Grille', [0, yb - 0.05, L / 2 + 0.01], [W * 0.45, body_h * 0.4, 0.04], 'chassis'),
+        box('BumperFront', [0, y0 + 0.06, L / 2 + 0.04], [W + 0.04, 0.16, 0.12], 'chassis'),
+        box('BumperRear', [0, y0 + 0.06, -L / 2 - 0.04], [W + 0.04, 0.16, 0.12], 'chassis'),
+        box('HeadL', [-W / 2 + 0.28, yb + 0.06, L / 2 + 0.02], [0.34, 0.14, 0.04], 'head_lamp'),
+        box('HeadR', [W / 2 - 0.28, yb + 0.06, L / 2 + 0.02], [0.34, 0.14, 0.04], 'head_lamp'),
+        box('BrakeL', [-W / 2 + 0.25, yb + 0.08, -L / 2 - 0.02], [0.3, 0.14, 0.04], 'tail_lamp'),
+        box('BrakeR', [W / 2 - 0.25, yb + 0.08, -L / 2 - 0.02], [0.3, 0.14, 0.04], 'tail_lamp'),
+    ] + list(extra)
+    for n, x, z in (('WheelFL', -1, 1), ('WheelFR', 1, 1), ('WheelRL', -1, -1), ('WheelRR', 1, -1)):
+        ch.append(o(n, [x * (W / 2 - 0.08), wheel_r, z * wheelbase / 2], children=[
+            cyl('Tyre', [0, 0, 0], wheel_r, 0.26, ['tyre', 'tyre_wall'], euler=[0, 0, 90], segments=12),
+            cyl('Hub', [0, 0, 0], wheel_r * 0.5, 0.28, 'rim', euler=[0, 0, 90], segments=8)]))
+    return ch
+
 def car_body(paint, length=4.2, width=1.8):
-    return [
-        box('Body', [0, 0.6, 0], [width, 0.6, length], paint),
-        box('Cabin', [0, 1.15, -0.2], [width - 0.15, 0.55, length * 0.5], paint),
-        box('Windows', [0, 1.15, -0.2], [width - 0.12, 0.4, length * 0.5 - 0.3], 'glass'),
-        cyl('WheelFL', [-width / 2, 0.35, length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-        cyl('WheelFR', [width / 2, 0.35, length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-        cyl('WheelRL', [-width / 2, 0.35, -length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-        cyl('WheelRR', [width / 2, 0.35, -length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-    ]
+    return car_parts(paint, length, width, 0.6, length * 0.5, 0.55, -0.2, 0.35, length * 0.62)
+
+save('vehicles/saloon_look', o('Look', children=car_parts('paint_saloon', 4.8, 1.9, 0.62, 2.4, 0.58, -0.25, 0.37, 2.9,
+     [box('Chrome', [0, 0.75, 0], [1.92, 0.05, 4.3], 'chrome')])),
+     'The quick pick\'s large saloon, wheels and all, standing on the ground at its origin; front\n'
+     'towards +z.')
+save('vehicles/coupe_look', o('Look', children=car_parts('paint_coupe', 3.9, 1.78, 0.5, 1.7, 0.48, -0.35, 0.34, 2.4, [
+     box('SpoilerL', [-0.6, 1.02, -1.8], [0.08, 0.22, 0.12], 'chassis'),
+     box('SpoilerR', [0.6, 1.02, -1.8], [0.08, 0.22, 0.12], 'chassis'),
+     box('SpoilerWing', [0, 1.14, -1.82], [1.5, 0.05, 0.32], 'chassis'),
+     box('Stripe', [0, 0.82, 0], [0.4, 0.02, 3.92], 'paint_white')])),
+     'The quick pick\'s small coupe, wheels and all, standing on the ground at its origin; front\n'
+     'towards +z.')
 
 for name, paint in (('a', 'paint_pickup'), ('b', 'paint_saloon'), ('c', 'paint_coupe'), ('d', 'paint_rally_trim')):
     save('city/parked_car_' + name, o('ParkedCar', comps=[solidbox([1.8, 1.5, 4.2], [0, 0.75, 0])], children=car_body(paint)),
