@@ -31,8 +31,11 @@ save('nature/pine', o('Pine', comps=[solidbox([0.5, 4, 0.5], [0, 2, 0])], childr
 ]), 'A pine for the mountain slopes.')
 
 save('nature/rock', o('Rock', comps=[
-    mr('sphere', 'rock', radius=1.0, segments=5), {'type': 'SphereCollider', 'radius': 0.9}],
-    scale=[1.6, 0.9, 1.2]), 'A low-poly boulder.')
+    mr('sphere', 'rock', radius=1.0, segments=7), {'type': 'SphereCollider', 'radius': 0.9}],
+    scale=[1.6, 0.9, 1.2], children=[
+    sphere('Chunk', [0.75, -0.25, 0.45], 0.55, 'rock', segments=6, scale=[1, 0.9, 1.1]),
+    sphere('Moss', [-0.2, 0.55, -0.1], 0.5, 'moss', segments=6, scale=[1.2, 0.35, 1])]),
+    'A low-poly boulder with a smaller one at its foot and moss on top.')
 
 save('nature/bush', o('Bush', children=[
     sphere('Leaves', [0, 0.5, 0], 0.9, 'bush', segments=6, scale=[1.2, 0.8, 1]),
@@ -89,9 +92,12 @@ def gpm_override(comp):
 
 save('course/checkpoint', o('Checkpoint', tag='Animal', comps=[
     trigger([12, 5, 2], [0, 2.5, 0]), {'type': 'DestinationPoint'}], children=[
-    cyl('PostL', [-6, 1.8, 0], 0.18, 3.6, 'checkpoint', segments=8),
-    cyl('PostR', [6, 1.8, 0], 0.18, 3.6, 'checkpoint', segments=8),
-    box('Banner', [0, 3.7, 0], [12.4, 0.5, 0.1], 'checkpoint'),
+    cyl('PostL', [-6, 2.0, 0], 0.2, 4.0, 'checkpoint_post', segments=8),
+    cyl('PostR', [6, 2.0, 0], 0.2, 4.0, 'checkpoint_post', segments=8),
+    sphere('LampL', [-6, 4.15, 0], 0.28, 'traffic_amber', segments=6),
+    sphere('LampR', [6, 4.15, 0], 0.28, 'traffic_amber', segments=6),
+    box('Banner', [0, 3.6, 0], [12.2, 0.7, 0.12], 'checkpoint_banner'),
+    box('Curtain', [0, 1.7, 0], [11.6, 3.1, 0.04], 'checkpoint'),
 ]), 'A checkpoint across the road: whatever passes through releases the level\'s next hazard,\n'
     'and the checkpoint goes. Set DestinationPoint.gpm on the instance.')
 
@@ -217,7 +223,11 @@ sheep_comps = [mr('box', 'wool', size=[0.9, 0.7, 1.3]), trigger([1.0, 1.0, 1.5],
 if MACHINES:
     sheep_comps.append({'type': 'MyWayPoint', 'minDistance': 0.6, 'speed': 1.4})
 save('hazards/sheep', o('Sheep', tag='obstacle', comps=sheep_comps, children=[
-    o('Look', [0, -0.6, 0], children=sheep_parts())]),
+    o('Look', [0, -0.6, 0], children=sheep_parts()),
+    # puffs of fleece round the body, so the sheep reads as woolly rather than as a crate
+    sphere('FleeceBack', [0, 0.3, -0.35], 0.5, 'wool', segments=6, scale=[1, 0.8, 1]),
+    sphere('FleeceFront', [0, 0.3, 0.3], 0.48, 'wool', segments=6, scale=[1, 0.8, 1]),
+    sphere('FleeceTop', [0, 0.42, 0], 0.42, 'wool', segments=6, scale=[1.1, 0.6, 1.3])]),
     'A sheep that walks its waypoints; hitting it ends the run. The wool is the root (the\n'
     'blinking mesh). Set Obstacles.gpm and the walker\'s path on the instance.')
 
@@ -226,11 +236,15 @@ save('hazards/stone', o('Stone', comps=[
     {'type': 'Rigidbody', 'mass': 260, 'angularDrag': 0.2}]), 'A falling stone: a loose, heavy ball of rock.')
 
 save('hazards/pigeon', o('Pigeon', children=[
-    sphere('Body', [0, 0.15, 0], 0.14, 'pigeon', segments=5, scale=[1, 0.9, 1.5]),
-    sphere('Head', [0, 0.28, 0.18], 0.08, 'pigeon', segments=5),
-    o('WingL', [-0.1, 0.18, 0], children=[box('Feathers', [-0.15, 0, 0], [0.3, 0.03, 0.18], 'pigeon')]),
-    o('WingR', [0.1, 0.18, 0], children=[box('Feathers', [0.15, 0, 0], [0.3, 0.03, 0.18], 'pigeon')]),
-]), 'A pigeon; a FlyAway on its flock flaps the wings.')
+    sphere('Body', [0, 0.22, 0], 0.22, 'pigeon', segments=6, scale=[1, 0.9, 1.5]),
+    sphere('Head', [0, 0.42, 0.28], 0.13, 'pigeon', segments=6),
+    sphere('Neck', [0, 0.34, 0.2], 0.12, 'pigeon_neck', segments=5),
+    o('Beak', [0, 0.41, 0.42], [90, 0, 0], comps=[mr('cone', 'beak', radius=0.04, height=0.1, segments=4)]),
+    box('Tail', [0, 0.24, -0.38], [0.2, 0.04, 0.22], 'pigeon_dark', euler=[-12, 0, 0]),
+    o('WingL', [-0.16, 0.28, 0], children=[box('Feathers', [-0.24, 0, 0], [0.48, 0.04, 0.28], 'pigeon_dark')]),
+    o('WingR', [0.16, 0.28, 0], children=[box('Feathers', [0.24, 0, 0], [0.48, 0.04, 0.28], 'pigeon_dark')]),
+]), 'A pigeon, drawn a little large so it reads at driving distance; a FlyAway on its flock\n'
+    'flaps the wings.')
 
 # ---- town -----------------------------------------------------------------------------------
 save('city/street_lamp', o('StreetLamp', comps=[solidbox([0.3, 6, 0.3], [0, 3, 0])], children=[
