@@ -130,7 +130,7 @@ save('course/barrier', o('Barrier', tag='obstacle', comps=[
     'centre, 0.85 m up.')
 
 save('course/obstacle_rock', o('ObstacleRock', tag='obstacle', comps=[
-    mr('sphere', 'obstacle_rock', radius=1.0, segments=5), {'type': 'SphereCollider', 'radius': 0.95},
+    mr('sphere', 'obstacle_rock', radius=1.0, segments=7), {'type': 'SphereCollider', 'radius': 0.95},
     {'type': 'SphereCollider', 'isTrigger': True, 'radius': 1.25},
     {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}], scale=[1.3, 1.0, 1.1]),
     'A boulder at the road\'s edge that ends the run when hit. Set Obstacles.gpm on the instance.')
@@ -241,8 +241,8 @@ save('hazards/pigeon', o('Pigeon', children=[
     sphere('Neck', [0, 0.34, 0.2], 0.12, 'pigeon_neck', segments=5),
     o('Beak', [0, 0.41, 0.42], [90, 0, 0], comps=[mr('cone', 'beak', radius=0.04, height=0.1, segments=4)]),
     box('Tail', [0, 0.24, -0.38], [0.2, 0.04, 0.22], 'pigeon_dark', euler=[-12, 0, 0]),
-    o('WingL', [-0.16, 0.28, 0], children=[box('Feathers', [-0.24, 0, 0], [0.48, 0.04, 0.28], 'pigeon_dark')]),
-    o('WingR', [0.16, 0.28, 0], children=[box('Feathers', [0.24, 0, 0], [0.48, 0.04, 0.28], 'pigeon_dark')]),
+    o('WingL', [-0.16, 0.3, 0], children=[box('Feathers', [-0.14, 0, -0.04], [0.3, 0.04, 0.34], 'pigeon_dark')]),
+    o('WingR', [0.16, 0.3, 0], children=[box('Feathers', [0.14, 0, -0.04], [0.3, 0.04, 0.34], 'pigeon_dark')]),
 ]), 'A pigeon, drawn a little large so it reads at driving distance; a FlyAway on its flock\n'
     'flaps the wings.')
 
@@ -413,21 +413,34 @@ def flames(scale, rate, size, life, light, active):
          'coneRadius': 1.4 * scale, 'gravityModifier': -0.15, 'seed': 11},
         {'type': 'Light', 'color': [1, 0.5, 0.15], 'intensity': 2.5 * scale, 'range': 16 * scale, 'halo': False}])
 
+def smoke(scale, rate):
+    """Dark smoke rising well above the flames: what a driver sees of a fire from afar."""
+    return o('Smoke', [0, 0, 2.5 * scale], comps=[
+        {'type': 'ParticleSystem', 'playOnAwake': True, 'emissionRate': rate, 'maxParticles': 160,
+         'startSpeed': 2.8 * scale, 'startSize': 2.2 * scale, 'endSize': 7 * scale, 'lifetime': 5,
+         'startColor': [0.22, 0.2, 0.19, 0.75], 'endColor': [0.45, 0.43, 0.42, 0.0], 'spreadAngle': 14,
+         'coneRadius': 1.2 * scale, 'gravityModifier': -0.05, 'seed': 13}])
+
 def fire_stages(scale, height, spread):
-    """Three flame stages, each a row of glowing tongues along the building's length with sparks
-    rising from them; the medium and low stages are smaller copies."""
+    """Three flame stages, each a row of glowing tongues (a red-orange cone round a yellow core)
+    along the building's length with sparks rising from them and smoke above; the medium and
+    low stages are smaller copies."""
     up = [-90, 0, 0]  # the particle cone faces +z; flames go up
     stages = []
-    for name, mat, k, rate, active in (('FireHigh', 'fire_high', 1.0, 70, True), ('FireMedium', 'fire_medium', 0.65, 40, False),
-                                       ('FireLow', 'fire_low', 0.35, 20, False)):
+    for name, mat, k, rate, active, fumes in (('FireHigh', 'fire_high', 1.0, 70, True, 28), ('FireMedium', 'fire_medium', 0.65, 40, False, 16),
+                                              ('FireLow', 'fire_low', 0.35, 20, False, 0)):
         tongues = []
         for j, (dz, dx, hx) in enumerate(((-spread, spread * 0.3, 0.9), (0, -spread * 0.2, 1.3), (spread, spread * 0.25, 0.8))):
             r = 1.1 * scale * k * hx
             hgt = 3.2 * scale * k * hx
             tongues.append(o('Tongue%d' % j, [dx, dz, hgt * 0.5], euler=[90, 0, 0],
                              comps=[mr('cone', mat, radius=r, height=hgt, segments=7)]))
+            tongues.append(o('Core%d' % j, [dx, dz, hgt * 0.36], euler=[90, 0, 0],
+                             comps=[mr('cone', 'fire_core', radius=r * 0.55, height=hgt * 0.7, segments=6)]))
         tongues.append(o('Ember', [0, 0, 0.3], euler=[90, 0, 0],
                          comps=[mr('cylinder', 'fire_low', radius=1.2 * scale * k, height=0.3, segments=8)]))
+        if fumes:
+            tongues.append(smoke(scale * k, fumes))
         stages.append(o(name, [0, height, 0], up, children=tongues, **flames(scale * k, rate, 1.0 * scale * k, 1.4, 1, active)))
     return stages
 
