@@ -254,18 +254,18 @@ save('city/street_lamp', o('StreetLamp', comps=[solidbox([0.3, 6, 0.3], [0, 3, 0
     o('Light', [0, 5.4, 1.4], comps=[{'type': 'Light', 'color': [1, 0.88, 0.62], 'intensity': 1.6, 'range': 16, 'halo': True}]),
 ]), 'A street lamp; its arm reaches towards +z (the street).')
 
-def car_parts(paint, L, W, body_h, cab_len, cab_h, cab_z, wheel_r, wheelbase, extra=()):
+def car_parts(paint, L, W, body_h, cab_len, cab_h, cab_z, wheel_r, wheelbase, extra=(), hubs=True, segments=12):
     """A road car standing on the ground at its origin, front towards +z: body, glazed cabin,
-    grille, bumpers, lamps and four wheels."""
+    grille, bumpers, lamps and four wheels. Its glass is opaque, so that cars instance."""
     y0 = wheel_r * 0.9  # the body's underside
     yb = y0 + body_h / 2
     top = y0 + body_h
     ch = [
         box('Body', [0, yb, 0], [W, body_h, L], paint),
         box('Cabin', [0, top + cab_h / 2, cab_z], [W - 0.2, cab_h, cab_len], paint),
-        box('SideWindows', [0, top + cab_h * 0.5, cab_z], [W - 0.17, cab_h * 0.62, cab_len - 0.35], 'car_glass'),
-        box('Windscreen', [0, top + cab_h * 0.5, cab_z + cab_len / 2 + 0.01], [W - 0.35, cab_h * 0.7, 0.04], 'car_glass'),
-        box('RearScreen', [0, top + cab_h * 0.5, cab_z - cab_len / 2 - 0.01], [W - 0.35, cab_h * 0.65, 0.04], 'car_glass'),
+        box('SideWindows', [0, top + cab_h * 0.5, cab_z], [W - 0.17, cab_h * 0.62, cab_len - 0.35], 'window_dark'),
+        box('Windscreen', [0, top + cab_h * 0.5, cab_z + cab_len / 2 + 0.01], [W - 0.35, cab_h * 0.7, 0.04], 'window_dark'),
+        box('RearScreen', [0, top + cab_h * 0.5, cab_z - cab_len / 2 - 0.01], [W - 0.35, cab_h * 0.65, 0.04], 'window_dark'),
         box('Grille', [0, yb - 0.05, L / 2 + 0.01], [W * 0.45, body_h * 0.4, 0.04], 'chassis'),
         box('BumperFront', [0, y0 + 0.06, L / 2 + 0.04], [W + 0.04, 0.16, 0.12], 'chassis'),
         box('BumperRear', [0, y0 + 0.06, -L / 2 - 0.04], [W + 0.04, 0.16, 0.12], 'chassis'),
@@ -275,13 +275,15 @@ def car_parts(paint, L, W, body_h, cab_len, cab_h, cab_z, wheel_r, wheelbase, ex
         box('BrakeR', [W / 2 - 0.25, yb + 0.08, -L / 2 - 0.02], [0.3, 0.14, 0.04], 'tail_lamp'),
     ] + list(extra)
     for n, x, z in (('WheelFL', -1, 1), ('WheelFR', 1, 1), ('WheelRL', -1, -1), ('WheelRR', 1, -1)):
-        ch.append(o(n, [x * (W / 2 - 0.08), wheel_r, z * wheelbase / 2], children=[
-            cyl('Tyre', [0, 0, 0], wheel_r, 0.26, ['tyre', 'tyre_wall'], euler=[0, 0, 90], segments=12),
-            cyl('Hub', [0, 0, 0], wheel_r * 0.5, 0.28, 'rim', euler=[0, 0, 90], segments=8)]))
+        wheel = [cyl('Tyre', [0, 0, 0], wheel_r, 0.26, ['tyre', 'tyre_wall'], euler=[0, 0, 90], segments=segments)]
+        if hubs:
+            wheel.append(cyl('Hub', [0, 0, 0], wheel_r * 0.5, 0.28, 'rim', euler=[0, 0, 90], segments=8))
+        ch.append(o(n, [x * (W / 2 - 0.08), wheel_r, z * wheelbase / 2], children=wheel))
     return ch
 
 def car_body(paint, length=4.2, width=1.8):
-    return car_parts(paint, length, width, 0.6, length * 0.5, 0.55, -0.2, 0.35, length * 0.62)
+    # Town cars stand by the hundred: plainer wheels keep their triangles down.
+    return car_parts(paint, length, width, 0.6, length * 0.5, 0.55, -0.2, 0.35, length * 0.62, hubs=False, segments=8)
 
 save('vehicles/saloon_look', o('Look', children=car_parts('paint_saloon', 4.8, 1.9, 0.62, 2.4, 0.58, -0.25, 0.37, 2.9,
      [box('Chrome', [0, 0.75, 0], [1.92, 0.05, 4.3], 'chrome')])),
