@@ -103,7 +103,7 @@ def camera_rig():
          'damping': 5, 'rotationDamping': 3.5}],
         children=[o('Pivot', id='pivot', children=[
             o('MainCamera', id='camera', comps=[
-                {'type': 'Camera', 'fieldOfView': 62, 'nearClipPlane': 0.3, 'farClipPlane': 900, 'depth': 0},
+                {'type': 'Camera', 'fieldOfView': 62, 'nearClipPlane': 0.3, 'farClipPlane': 600, 'depth': 0},
                 {'type': 'AudioListener'}])]), rain, platform])
 
 def controller(lm):
