@@ -150,6 +150,15 @@ def scatter(name, prefab, centre, size, count, seed, clearance=7, spacing=6, kee
     c.update(kw)
     return o(name, v3(centre), comps=[c])
 
+def road_posts():
+    """Marker posts on both edges of every track road, a post every 25 m."""
+    out = []
+    for l in sorted(T.TRACK_ROUTES):
+        for side, off in (('L', -5.6), ('R', 5.6)):
+            out.append(o('Road%02d%s' % (l, side), comps=[{'type': 'PropLine', 'prefab': 'prefabs/course/road_post.json',
+                        'follow': '#road%d' % l, 'offset': off, 'spacing': 25, 'from': 12 if side == 'L' else 25, 'terrain': '#terrain'}]))
+    return out
+
 def enviTrack():
     features = [
         feature('Ridge', T.RIDGE, 'Raise', 330, 55),
@@ -178,6 +187,7 @@ def enviTrack():
         scatter('Bushes', 'nature/bush', (0, -200), (1500, 1100), 140, 15, clearance=5, spacing=5, within=40),
         scatter('HayBales5', 'farm/hay_bale', (T.BARN5[0] - 60, T.BARN5[1] + 40), (80, 60), 14, 16, spacing=5),
         scatter('HayBales7', 'farm/hay_bale', (T.FARM7[0] + 50, T.FARM7[1] + 20), (60, 60), 12, 17, spacing=5),
+        o('RoadPosts', children=road_posts()),
         o('FencesL1', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'follow': '#road1', 'offset': -7, 'spacing': 5, 'from': 40, 'to': 880, 'terrain': '#terrain'}]),
         o('FencesL5', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'follow': '#road5', 'offset': 7, 'spacing': 5, 'from': 60, 'to': 420, 'terrain': '#terrain'}]),
         o('FencesL7', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'follow': '#road7', 'offset': -7, 'spacing': 5, 'from': 1200, 'to': 1380, 'terrain': '#terrain'}]),
@@ -213,13 +223,23 @@ def street_tiles():
     t = span / n
     tiles = [box('Tile%d_%d' % (i, j), [(i + 0.5) * t - span / 2, 0.02, (j + 0.5) * t - span / 2], [t, 0.02, t], 'asphalt')
              for i in range(n) for j in range(n)]
-    run = C.PITCH - C.STREET
+    run = C.PITCH - C.STREET - 8  # clear of the zebra crossings
     dashes = []
     for k in range(C.BLOCKS + 1):
         for m in range(C.BLOCKS):
             dashes.append(box('X%d_%d' % (k, m), [C.mid(m), 0.035, C.s(k)], [run, 0.01, 0.2], 'lane_dash'))
             dashes.append(box('Z%d_%d' % (k, m), [C.s(k), 0.035, C.mid(m)], [run, 0.01, 0.2], 'lane_dash', euler=[0, 90, 0]))
-    return o('StreetTiles', children=tiles + [o('CentreLines', children=dashes)])
+    # A zebra on every approach to every crossing; the stripes run along each box's local x,
+    # which lies across the street.
+    zebras = []
+    d = C.STREET / 2 + 2
+    for i in range(C.BLOCKS + 1):
+        for j in range(C.BLOCKS + 1):
+            x, z = C.s(i), C.s(j)
+            for n, (dx, dz) in enumerate(((d, 0), (-d, 0), (0, d), (0, -d))):
+                yaw = 90 if dx else 0
+                zebras.append(box('Z%d_%d_%d' % (i, j, n), [x + dx, 0.035, z + dz], [C.STREET - 2, 0.01, 3], 'zebra', euler=[0, yaw, 0]))
+    return o('StreetTiles', children=tiles + [o('CentreLines', children=dashes), o('Zebras', children=zebras)])
 
 def enviCity(keep_clear):
     grid = o('Town', comps=[{'type': 'CityGrid', 'blocksX': C.BLOCKS, 'blocksZ': C.BLOCKS, 'blockSize': C.BLOCK,

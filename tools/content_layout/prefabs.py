@@ -115,6 +115,12 @@ save('course/failure_area', o('FailureArea', tag='End', comps=[
     'An invisible volume that fails the level when the vehicle enters it: a river bank, a cliff\n'
     'edge, a closed street. Size the trigger and set DestinationPoint.gpm on the instance.')
 
+save('course/road_post', o('RoadPost', children=[
+    box('Post', [0, 0.5, 0], [0.12, 1.0, 0.12], 'post_white'),
+    box('Reflector', [0, 0.85, 0], [0.14, 0.14, 0.14], 'reflector'),
+]), 'A white marker post with a reflector, lined up along the dirt roads\' edges so the way\n'
+    'reads at night and in the rain. Scenery: the car drives through it.')
+
 save('course/danger_sign', o('DangerSign', children=[
     box('Post', [0, 0.8, 0], [0.12, 1.6, 0.12], 'lamp_post'),
     box('Board', [0, 1.7, 0], [1.2, 0.7, 0.06], 'danger'),
