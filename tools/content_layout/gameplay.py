@@ -177,7 +177,10 @@ def enviTrack():
     terrain = o('Terrain', [0, 0, 0], id='terrain', comps=[dict(type='TerrainGenerator', **TERRAIN)],
         children=[o('Landforms', children=features), o('Rivers', children=[river('River', T.RIVER, 14, 3.2, 1.7), river('Brook', T.BROOK, 8, 2.2, 1.2)]),
                              o('Roads', children=track_roads())])
-    lake = o('LakeWater', v3(T.LAKE, 23.2), comps=[mr('plane', 'water', size=[190, 1, 190])])
+    # In pieces, like the town's streets, so fog is right across it.
+    lake = o('LakeWater', v3(T.LAKE, 23.2), children=[
+        o('W%d_%d' % (i, j), [(i - 1.5) * 47.5, 0, (j - 1.5) * 47.5], comps=[mr('plane', 'water', size=[47.5, 1, 47.5])])
+        for i in range(4) for j in range(4)])
     dressing = o('Dressing', children=[
         scatter('Trees', 'nature/tree', (-300, -300), (1000, 1000), 170, 11, spacing=9, within=70),
         scatter('TreesEast', 'nature/tree', (450, -380), (700, 820), 120, 18, spacing=9, within=70),
@@ -278,7 +281,8 @@ def enviCity(keep_clear):
                                     box('RailS', [0, 0.03, -0.72], [C.s(C.BLOCKS) - C.s(0) + 40, 0.06, 0.12], 'tram_rail')])
     edge = C.s(C.BLOCKS) + C.STREET / 2 + 60
     farm = o('FarmEdge', [edge + 110, 0, 0], children=[
-        box('Field', [0, -0.45, 0], [220, 1, 700], 'grass', solid=True),
+        o('Field', [0, -0.45, 0], comps=[solidbox([220, 1, 700])], children=[
+            box('F%d_%d' % (i, j), [(i - 0.5) * 110, 0, (j - 3) * 100], [110, 1, 100], 'grass') for i in range(2) for j in range(7)]),
         o('Fence', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'path': '#farmFenceLine', 'spacing': 5}]),
         o('FenceLine', id='farmFenceLine', children=[o('A', [edge - 2, 0, -300]), o('B', [edge - 2, 0, 300])]),
         inst('farm/barn', 'Barn', [40, 0, -60], [0, 270, 0]), inst('farm/silo', 'Silo', [60, 0, -20]),
