@@ -103,7 +103,7 @@ def camera_rig():
          'damping': 5, 'rotationDamping': 3.5}],
         children=[o('Pivot', id='pivot', children=[
             o('MainCamera', id='camera', comps=[
-                {'type': 'Camera', 'fieldOfView': 62, 'nearClipPlane': 0.3, 'farClipPlane': 900, 'depth': 0},
+                {'type': 'Camera', 'fieldOfView': 62, 'nearClipPlane': 0.3, 'farClipPlane': 600, 'depth': 0},
                 {'type': 'AudioListener'}])]), rain, platform])
 
 def controller(lm):
@@ -150,6 +150,15 @@ def scatter(name, prefab, centre, size, count, seed, clearance=7, spacing=6, kee
     c.update(kw)
     return o(name, v3(centre), comps=[c])
 
+def road_posts():
+    """Marker posts on both edges of every track road, a post every 25 m."""
+    out = []
+    for l in sorted(T.TRACK_ROUTES):
+        for side, off in (('L', -5.6), ('R', 5.6)):
+            out.append(o('Road%02d%s' % (l, side), comps=[{'type': 'PropLine', 'prefab': 'prefabs/course/road_post.json',
+                        'follow': '#road%d' % l, 'offset': off, 'spacing': 25, 'from': 12 if side == 'L' else 25, 'terrain': '#terrain'}]))
+    return out
+
 def enviTrack():
     features = [
         feature('Ridge', T.RIDGE, 'Raise', 330, 55),
@@ -168,7 +177,10 @@ def enviTrack():
     terrain = o('Terrain', [0, 0, 0], id='terrain', comps=[dict(type='TerrainGenerator', **TERRAIN)],
         children=[o('Landforms', children=features), o('Rivers', children=[river('River', T.RIVER, 14, 3.2, 1.7), river('Brook', T.BROOK, 8, 2.2, 1.2)]),
                              o('Roads', children=track_roads())])
-    lake = o('LakeWater', v3(T.LAKE, 23.2), comps=[mr('plane', 'water', size=[190, 1, 190])])
+    # In pieces, like the town's streets, so fog is right across it.
+    lake = o('LakeWater', v3(T.LAKE, 23.2), children=[
+        o('W%d_%d' % (i, j), [(i - 1.5) * 47.5, 0, (j - 1.5) * 47.5], comps=[mr('plane', 'water', size=[47.5, 1, 47.5])])
+        for i in range(4) for j in range(4)])
     dressing = o('Dressing', children=[
         scatter('Trees', 'nature/tree', (-300, -300), (1000, 1000), 170, 11, spacing=9, within=70),
         scatter('TreesEast', 'nature/tree', (450, -380), (700, 820), 120, 18, spacing=9, within=70),
@@ -178,6 +190,7 @@ def enviTrack():
         scatter('Bushes', 'nature/bush', (0, -200), (1500, 1100), 140, 15, clearance=5, spacing=5, within=40),
         scatter('HayBales5', 'farm/hay_bale', (T.BARN5[0] - 60, T.BARN5[1] + 40), (80, 60), 14, 16, spacing=5),
         scatter('HayBales7', 'farm/hay_bale', (T.FARM7[0] + 50, T.FARM7[1] + 20), (60, 60), 12, 17, spacing=5),
+        o('RoadPosts', children=road_posts()),
         o('FencesL1', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'follow': '#road1', 'offset': -7, 'spacing': 5, 'from': 40, 'to': 880, 'terrain': '#terrain'}]),
         o('FencesL5', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'follow': '#road5', 'offset': 7, 'spacing': 5, 'from': 60, 'to': 420, 'terrain': '#terrain'}]),
         o('FencesL7', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'follow': '#road7', 'offset': -7, 'spacing': 5, 'from': 1200, 'to': 1380, 'terrain': '#terrain'}]),
@@ -201,6 +214,35 @@ def enviTrack():
 # =============================================================================================
 # City world
 OPEN_BLOCKS = [[3, 4], [5, 2], [1, 6], [6, 6]]
+
+def street_tiles():
+    """The town's asphalt again, in tiles a block wide laid just over the generated ground and
+    its painted lines: fog is worked out per vertex, and the ground's one box and the lines
+    reach far enough that their far corners would wash the whole street out in the sky's
+    colour. Dashed centre lines run between the crossings. One mesh and one material each,
+    so tiles and dashes draw as two instanced runs."""
+    span = C.BLOCKS * C.PITCH + C.STREET + 2 * 60
+    n = 10
+    t = span / n
+    tiles = [box('Tile%d_%d' % (i, j), [(i + 0.5) * t - span / 2, 0.02, (j + 0.5) * t - span / 2], [t, 0.02, t], 'asphalt')
+             for i in range(n) for j in range(n)]
+    run = C.PITCH - C.STREET - 8  # clear of the zebra crossings
+    dashes = []
+    for k in range(C.BLOCKS + 1):
+        for m in range(C.BLOCKS):
+            dashes.append(box('X%d_%d' % (k, m), [C.mid(m), 0.035, C.s(k)], [run, 0.01, 0.2], 'lane_dash'))
+            dashes.append(box('Z%d_%d' % (k, m), [C.s(k), 0.035, C.mid(m)], [run, 0.01, 0.2], 'lane_dash', euler=[0, 90, 0]))
+    # A zebra on every approach to every crossing; the stripes run along each box's local x,
+    # which lies across the street.
+    zebras = []
+    d = C.STREET / 2 + 2
+    for i in range(C.BLOCKS + 1):
+        for j in range(C.BLOCKS + 1):
+            x, z = C.s(i), C.s(j)
+            for n, (dx, dz) in enumerate(((d, 0), (-d, 0), (0, d), (0, -d))):
+                yaw = 90 if dx else 0
+                zebras.append(box('Z%d_%d_%d' % (i, j, n), [x + dx, 0.035, z + dz], [C.STREET - 2, 0.01, 3], 'zebra', euler=[0, yaw, 0]))
+    return o('StreetTiles', children=tiles + [o('CentreLines', children=dashes), o('Zebras', children=zebras)])
 
 def enviCity(keep_clear):
     grid = o('Town', comps=[{'type': 'CityGrid', 'blocksX': C.BLOCKS, 'blocksZ': C.BLOCKS, 'blockSize': C.BLOCK,
@@ -239,12 +281,13 @@ def enviCity(keep_clear):
                                     box('RailS', [0, 0.03, -0.72], [C.s(C.BLOCKS) - C.s(0) + 40, 0.06, 0.12], 'tram_rail')])
     edge = C.s(C.BLOCKS) + C.STREET / 2 + 60
     farm = o('FarmEdge', [edge + 110, 0, 0], children=[
-        box('Field', [0, -0.45, 0], [220, 1, 700], 'grass', solid=True),
+        o('Field', [0, -0.45, 0], comps=[solidbox([220, 1, 700])], children=[
+            box('F%d_%d' % (i, j), [(i - 0.5) * 110, 0, (j - 3) * 100], [110, 1, 100], 'grass') for i in range(2) for j in range(7)]),
         o('Fence', comps=[{'type': 'PropLine', 'prefab': 'prefabs/farm/fence.json', 'path': '#farmFenceLine', 'spacing': 5}]),
         o('FenceLine', id='farmFenceLine', children=[o('A', [edge - 2, 0, -300]), o('B', [edge - 2, 0, 300])]),
         inst('farm/barn', 'Barn', [40, 0, -60], [0, 270, 0]), inst('farm/silo', 'Silo', [60, 0, -20]),
     ] + [inst('farm/hay_bale', 'Bale%d' % k, [-40 + 12 * (k % 5), 0, 60 + 14 * (k // 5)], [0, 20 * k, 0]) for k in range(10)])
-    return o('EnviCity', id='enviCity', active=False, children=[grid, square, park, carpark, yard, rails, farm])
+    return o('EnviCity', id='enviCity', active=False, children=[grid, street_tiles(), square, park, carpark, yard, rails, farm])
 
 # =============================================================================================
 # Levels
@@ -712,9 +755,9 @@ def hud():
                                   {'type': 'AxisButton', 'axis': 'Steer', 'value': 1}])]),
             o('SteeringWheel', id='steeringWheel', comps=[rect((0, 1), (0, 1), (34, -24), (270, 270)), image('wheel', [1, 1, 1, 0.9]),
                                                           {'type': 'SteeringWheel', 'axis': 'Steer', 'maxAngle': 180}]),
-            o('Accelerate', comps=[rect((1, 1), (1, 1), (-30, -30), (140, 200)), image('pedal', [1, 1, 1, 0.9]),
+            o('Accelerate', comps=[rect((1, 1), (1, 1), (-30, -30), (140, 200)), image('pedal', [0.62, 0.92, 0.5, 0.92]),
                                    {'type': 'AxisButton', 'axis': 'Accelerate', 'value': 1}]),
-            o('Brake', comps=[rect((1, 1), (1, 1), (-190, -30), (140, 160)), image('brake', [1, 1, 1, 0.9]),
+            o('Brake', comps=[rect((1, 1), (1, 1), (-190, -30), (140, 160)), image('brake', [1, 0.56, 0.5, 0.92]),
                               {'type': 'AxisButton', 'axis': 'Brake', 'value': 1}]),
             o('WaterButton', id='waterButton', active=False, comps=[rect((1, 1), (1, 1), (-70, -262), (130, 130)),
                                                                    image('water', [0.4, 0.75, 1, 1]),

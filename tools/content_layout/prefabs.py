@@ -1,4 +1,5 @@
-"""Writes the prop prefabs under content/prefabs/ (not the vehicles, which are written by hand)."""
+"""Writes the prop prefabs under content/prefabs/, and the quick pick's two car looks (the four
+player vehicles are written by hand)."""
 import os
 from emit import write
 from parts import *
@@ -30,8 +31,11 @@ save('nature/pine', o('Pine', comps=[solidbox([0.5, 4, 0.5], [0, 2, 0])], childr
 ]), 'A pine for the mountain slopes.')
 
 save('nature/rock', o('Rock', comps=[
-    mr('sphere', 'rock', radius=1.0, segments=5), {'type': 'SphereCollider', 'radius': 0.9}],
-    scale=[1.6, 0.9, 1.2]), 'A low-poly boulder.')
+    mr('sphere', 'rock', radius=1.0, segments=7), {'type': 'SphereCollider', 'radius': 0.9}],
+    scale=[1.6, 0.9, 1.2], children=[
+    sphere('Chunk', [0.75, -0.25, 0.45], 0.55, 'rock', segments=6, scale=[1, 0.9, 1.1]),
+    sphere('Moss', [-0.2, 0.55, -0.1], 0.5, 'moss', segments=6, scale=[1.2, 0.35, 1])]),
+    'A low-poly boulder with a smaller one at its foot and moss on top.')
 
 save('nature/bush', o('Bush', children=[
     sphere('Leaves', [0, 0.5, 0], 0.9, 'bush', segments=6, scale=[1.2, 0.8, 1]),
@@ -88,9 +92,12 @@ def gpm_override(comp):
 
 save('course/checkpoint', o('Checkpoint', tag='Animal', comps=[
     trigger([12, 5, 2], [0, 2.5, 0]), {'type': 'DestinationPoint'}], children=[
-    cyl('PostL', [-6, 1.8, 0], 0.18, 3.6, 'checkpoint', segments=8),
-    cyl('PostR', [6, 1.8, 0], 0.18, 3.6, 'checkpoint', segments=8),
-    box('Banner', [0, 3.7, 0], [12.4, 0.5, 0.1], 'checkpoint'),
+    cyl('PostL', [-6, 2.0, 0], 0.2, 4.0, 'checkpoint_post', segments=8),
+    cyl('PostR', [6, 2.0, 0], 0.2, 4.0, 'checkpoint_post', segments=8),
+    sphere('LampL', [-6, 4.15, 0], 0.28, 'traffic_amber', segments=6),
+    sphere('LampR', [6, 4.15, 0], 0.28, 'traffic_amber', segments=6),
+    box('Banner', [0, 3.6, 0], [12.2, 0.7, 0.12], 'checkpoint_banner'),
+    box('Curtain', [0, 1.7, 0], [11.6, 3.1, 0.04], 'checkpoint'),
 ]), 'A checkpoint across the road: whatever passes through releases the level\'s next hazard,\n'
     'and the checkpoint goes. Set DestinationPoint.gpm on the instance.')
 
@@ -108,6 +115,12 @@ save('course/failure_area', o('FailureArea', tag='End', comps=[
     'An invisible volume that fails the level when the vehicle enters it: a river bank, a cliff\n'
     'edge, a closed street. Size the trigger and set DestinationPoint.gpm on the instance.')
 
+save('course/road_post', o('RoadPost', children=[
+    box('Post', [0, 0.5, 0], [0.12, 1.0, 0.12], 'post_white'),
+    box('Reflector', [0, 0.85, 0], [0.14, 0.14, 0.14], 'reflector'),
+]), 'A white marker post with a reflector, lined up along the dirt roads\' edges so the way\n'
+    'reads at night and in the rain. Scenery: the car drives through it.')
+
 save('course/danger_sign', o('DangerSign', children=[
     box('Post', [0, 0.8, 0], [0.12, 1.6, 0.12], 'lamp_post'),
     box('Board', [0, 1.7, 0], [1.2, 0.7, 0.06], 'danger'),
@@ -123,7 +136,7 @@ save('course/barrier', o('Barrier', tag='obstacle', comps=[
     'centre, 0.85 m up.')
 
 save('course/obstacle_rock', o('ObstacleRock', tag='obstacle', comps=[
-    mr('sphere', 'obstacle_rock', radius=1.0, segments=5), {'type': 'SphereCollider', 'radius': 0.95},
+    mr('sphere', 'obstacle_rock', radius=1.0, segments=7), {'type': 'SphereCollider', 'radius': 0.95},
     {'type': 'SphereCollider', 'isTrigger': True, 'radius': 1.25},
     {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}], scale=[1.3, 1.0, 1.1]),
     'A boulder at the road\'s edge that ends the run when hit. Set Obstacles.gpm on the instance.')
@@ -216,7 +229,11 @@ sheep_comps = [mr('box', 'wool', size=[0.9, 0.7, 1.3]), trigger([1.0, 1.0, 1.5],
 if MACHINES:
     sheep_comps.append({'type': 'MyWayPoint', 'minDistance': 0.6, 'speed': 1.4})
 save('hazards/sheep', o('Sheep', tag='obstacle', comps=sheep_comps, children=[
-    o('Look', [0, -0.6, 0], children=sheep_parts())]),
+    o('Look', [0, -0.6, 0], children=sheep_parts()),
+    # puffs of fleece round the body, so the sheep reads as woolly rather than as a crate
+    sphere('FleeceBack', [0, 0.3, -0.35], 0.5, 'wool', segments=6, scale=[1, 0.8, 1]),
+    sphere('FleeceFront', [0, 0.3, 0.3], 0.48, 'wool', segments=6, scale=[1, 0.8, 1]),
+    sphere('FleeceTop', [0, 0.42, 0], 0.42, 'wool', segments=6, scale=[1.1, 0.6, 1.3])]),
     'A sheep that walks its waypoints; hitting it ends the run. The wool is the root (the\n'
     'blinking mesh). Set Obstacles.gpm and the walker\'s path on the instance.')
 
@@ -225,11 +242,15 @@ save('hazards/stone', o('Stone', comps=[
     {'type': 'Rigidbody', 'mass': 260, 'angularDrag': 0.2}]), 'A falling stone: a loose, heavy ball of rock.')
 
 save('hazards/pigeon', o('Pigeon', children=[
-    sphere('Body', [0, 0.15, 0], 0.14, 'pigeon', segments=5, scale=[1, 0.9, 1.5]),
-    sphere('Head', [0, 0.28, 0.18], 0.08, 'pigeon', segments=5),
-    o('WingL', [-0.1, 0.18, 0], children=[box('Feathers', [-0.15, 0, 0], [0.3, 0.03, 0.18], 'pigeon')]),
-    o('WingR', [0.1, 0.18, 0], children=[box('Feathers', [0.15, 0, 0], [0.3, 0.03, 0.18], 'pigeon')]),
-]), 'A pigeon; a FlyAway on its flock flaps the wings.')
+    sphere('Body', [0, 0.22, 0], 0.22, 'pigeon', segments=6, scale=[1, 0.9, 1.5]),
+    sphere('Head', [0, 0.42, 0.28], 0.13, 'pigeon', segments=6),
+    sphere('Neck', [0, 0.34, 0.2], 0.12, 'pigeon_neck', segments=5),
+    o('Beak', [0, 0.41, 0.42], [90, 0, 0], comps=[mr('cone', 'beak', radius=0.04, height=0.1, segments=4)]),
+    box('Tail', [0, 0.24, -0.38], [0.2, 0.04, 0.22], 'pigeon_dark', euler=[-12, 0, 0]),
+    o('WingL', [-0.16, 0.3, 0], children=[box('Feathers', [-0.14, 0, -0.04], [0.3, 0.04, 0.34], 'pigeon_dark')]),
+    o('WingR', [0.16, 0.3, 0], children=[box('Feathers', [0.14, 0, -0.04], [0.3, 0.04, 0.34], 'pigeon_dark')]),
+]), 'A pigeon, drawn a little large so it reads at driving distance; a FlyAway on its flock\n'
+    'flaps the wings.')
 
 # ---- town -----------------------------------------------------------------------------------
 save('city/street_lamp', o('StreetLamp', comps=[solidbox([0.3, 6, 0.3], [0, 3, 0])], children=[
@@ -239,16 +260,48 @@ save('city/street_lamp', o('StreetLamp', comps=[solidbox([0.3, 6, 0.3], [0, 3, 0
     o('Light', [0, 5.4, 1.4], comps=[{'type': 'Light', 'color': [1, 0.88, 0.62], 'intensity': 1.6, 'range': 16, 'halo': True}]),
 ]), 'A street lamp; its arm reaches towards +z (the street).')
 
+def car_parts(paint, L, W, body_h, cab_len, cab_h, cab_z, wheel_r, wheelbase, extra=(), hubs=True, segments=12):
+    """A road car standing on the ground at its origin, front towards +z: body, glazed cabin,
+    grille, bumpers, lamps and four wheels. Its glass is opaque, so that cars instance."""
+    y0 = wheel_r * 0.9  # the body's underside
+    yb = y0 + body_h / 2
+    top = y0 + body_h
+    ch = [
+        box('Body', [0, yb, 0], [W, body_h, L], paint),
+        box('Cabin', [0, top + cab_h / 2, cab_z], [W - 0.2, cab_h, cab_len], paint),
+        box('SideWindows', [0, top + cab_h * 0.5, cab_z], [W - 0.17, cab_h * 0.62, cab_len - 0.35], 'window_dark'),
+        box('Windscreen', [0, top + cab_h * 0.5, cab_z + cab_len / 2 + 0.01], [W - 0.35, cab_h * 0.7, 0.04], 'window_dark'),
+        box('RearScreen', [0, top + cab_h * 0.5, cab_z - cab_len / 2 - 0.01], [W - 0.35, cab_h * 0.65, 0.04], 'window_dark'),
+        box('Grille', [0, yb - 0.05, L / 2 + 0.01], [W * 0.45, body_h * 0.4, 0.04], 'chassis'),
+        box('BumperFront', [0, y0 + 0.06, L / 2 + 0.04], [W + 0.04, 0.16, 0.12], 'chassis'),
+        box('BumperRear', [0, y0 + 0.06, -L / 2 - 0.04], [W + 0.04, 0.16, 0.12], 'chassis'),
+        box('HeadL', [-W / 2 + 0.28, yb + 0.06, L / 2 + 0.02], [0.34, 0.14, 0.04], 'head_lamp'),
+        box('HeadR', [W / 2 - 0.28, yb + 0.06, L / 2 + 0.02], [0.34, 0.14, 0.04], 'head_lamp'),
+        box('BrakeL', [-W / 2 + 0.25, yb + 0.08, -L / 2 - 0.02], [0.3, 0.14, 0.04], 'tail_lamp'),
+        box('BrakeR', [W / 2 - 0.25, yb + 0.08, -L / 2 - 0.02], [0.3, 0.14, 0.04], 'tail_lamp'),
+    ] + list(extra)
+    for n, x, z in (('WheelFL', -1, 1), ('WheelFR', 1, 1), ('WheelRL', -1, -1), ('WheelRR', 1, -1)):
+        wheel = [cyl('Tyre', [0, 0, 0], wheel_r, 0.26, ['tyre', 'tyre_wall'], euler=[0, 0, 90], segments=segments)]
+        if hubs:
+            wheel.append(cyl('Hub', [0, 0, 0], wheel_r * 0.5, 0.28, 'rim', euler=[0, 0, 90], segments=8))
+        ch.append(o(n, [x * (W / 2 - 0.08), wheel_r, z * wheelbase / 2], children=wheel))
+    return ch
+
 def car_body(paint, length=4.2, width=1.8):
-    return [
-        box('Body', [0, 0.6, 0], [width, 0.6, length], paint),
-        box('Cabin', [0, 1.15, -0.2], [width - 0.15, 0.55, length * 0.5], paint),
-        box('Windows', [0, 1.15, -0.2], [width - 0.12, 0.4, length * 0.5 - 0.3], 'glass'),
-        cyl('WheelFL', [-width / 2, 0.35, length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-        cyl('WheelFR', [width / 2, 0.35, length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-        cyl('WheelRL', [-width / 2, 0.35, -length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-        cyl('WheelRR', [width / 2, 0.35, -length * 0.3], 0.35, 0.25, 'tyre', euler=[0, 0, 90], segments=10),
-    ]
+    # Town cars stand by the hundred: plainer wheels keep their triangles down.
+    return car_parts(paint, length, width, 0.6, length * 0.5, 0.55, -0.2, 0.35, length * 0.62, hubs=False, segments=8)
+
+save('vehicles/saloon_look', o('Look', children=car_parts('paint_saloon', 4.8, 1.9, 0.62, 2.4, 0.58, -0.25, 0.37, 2.9,
+     [box('Chrome', [0, 0.75, 0], [1.92, 0.05, 4.3], 'chrome')])),
+     'The quick pick\'s large saloon, wheels and all, standing on the ground at its origin; front\n'
+     'towards +z.')
+save('vehicles/coupe_look', o('Look', children=car_parts('paint_coupe', 3.9, 1.78, 0.5, 1.7, 0.48, -0.35, 0.34, 2.4, [
+     box('SpoilerL', [-0.6, 1.02, -1.8], [0.08, 0.22, 0.12], 'chassis'),
+     box('SpoilerR', [0.6, 1.02, -1.8], [0.08, 0.22, 0.12], 'chassis'),
+     box('SpoilerWing', [0, 1.14, -1.82], [1.5, 0.05, 0.32], 'chassis'),
+     box('Stripe', [0, 0.82, 0], [0.4, 0.02, 3.92], 'paint_white')])),
+     'The quick pick\'s small coupe, wheels and all, standing on the ground at its origin; front\n'
+     'towards +z.')
 
 for name, paint in (('a', 'paint_pickup'), ('b', 'paint_saloon'), ('c', 'paint_coupe'), ('d', 'paint_rally_trim')):
     save('city/parked_car_' + name, o('ParkedCar', comps=[solidbox([1.8, 1.5, 4.2], [0, 0.75, 0])], children=car_body(paint)),
@@ -368,21 +421,34 @@ def flames(scale, rate, size, life, light, active):
          'coneRadius': 1.4 * scale, 'gravityModifier': -0.15, 'seed': 11},
         {'type': 'Light', 'color': [1, 0.5, 0.15], 'intensity': 2.5 * scale, 'range': 16 * scale, 'halo': False}])
 
+def smoke(scale, rate):
+    """Dark smoke rising well above the flames: what a driver sees of a fire from afar."""
+    return o('Smoke', [0, 0, 2.5 * scale], comps=[
+        {'type': 'ParticleSystem', 'playOnAwake': True, 'emissionRate': rate, 'maxParticles': 160,
+         'startSpeed': 2.8 * scale, 'startSize': 2.2 * scale, 'endSize': 7 * scale, 'lifetime': 5,
+         'startColor': [0.22, 0.2, 0.19, 0.75], 'endColor': [0.45, 0.43, 0.42, 0.0], 'spreadAngle': 14,
+         'coneRadius': 1.2 * scale, 'gravityModifier': -0.05, 'seed': 13}])
+
 def fire_stages(scale, height, spread):
-    """Three flame stages, each a row of glowing tongues along the building's length with sparks
-    rising from them; the medium and low stages are smaller copies."""
+    """Three flame stages, each a row of glowing tongues (a red-orange cone round a yellow core)
+    along the building's length with sparks rising from them and smoke above; the medium and
+    low stages are smaller copies."""
     up = [-90, 0, 0]  # the particle cone faces +z; flames go up
     stages = []
-    for name, mat, k, rate, active in (('FireHigh', 'fire_high', 1.0, 70, True), ('FireMedium', 'fire_medium', 0.65, 40, False),
-                                       ('FireLow', 'fire_low', 0.35, 20, False)):
+    for name, mat, k, rate, active, fumes in (('FireHigh', 'fire_high', 1.0, 70, True, 28), ('FireMedium', 'fire_medium', 0.65, 40, False, 16),
+                                              ('FireLow', 'fire_low', 0.35, 20, False, 0)):
         tongues = []
         for j, (dz, dx, hx) in enumerate(((-spread, spread * 0.3, 0.9), (0, -spread * 0.2, 1.3), (spread, spread * 0.25, 0.8))):
             r = 1.1 * scale * k * hx
             hgt = 3.2 * scale * k * hx
             tongues.append(o('Tongue%d' % j, [dx, dz, hgt * 0.5], euler=[90, 0, 0],
                              comps=[mr('cone', mat, radius=r, height=hgt, segments=7)]))
+            tongues.append(o('Core%d' % j, [dx, dz, hgt * 0.36], euler=[90, 0, 0],
+                             comps=[mr('cone', 'fire_core', radius=r * 0.55, height=hgt * 0.7, segments=6)]))
         tongues.append(o('Ember', [0, 0, 0.3], euler=[90, 0, 0],
                          comps=[mr('cylinder', 'fire_low', radius=1.2 * scale * k, height=0.3, segments=8)]))
+        if fumes:
+            tongues.append(smoke(scale * k, fumes))
         stages.append(o(name, [0, height, 0], up, children=tongues, **flames(scale * k, rate, 1.0 * scale * k, 1.4, 1, active)))
     return stages
 
