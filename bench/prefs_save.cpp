@@ -1,8 +1,12 @@
 // Cost of one save() on a real file: the game's own keys changed (as a level completion or a
 // purchase leaves them), and ten changed keys. The figure is dominated by the sync that makes
 // a save outlive a power cut, so it depends on the disk; MUD_BENCH_DIR picks where the store
-// goes (default: the system's temporary directory). Goal: at most 5 ms.
+// goes (default: the system's temporary directory). Beside each save, on the same disk: a
+// bare SQLite database (one table, write-ahead log, full sync) committing one changed row,
+// the least a durable SQLite save costs, and one page written and synced to a plain file.
+// Goal: at most 5 ms.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -61,7 +65,51 @@ void setTenKeys(int round) {
 struct Saves {
     std::vector<double> first;  // the first save of a store just opened
     std::vector<double> later;
-    std::vector<double> sync;  // a page written and synced beside the store, between saves
+    std::vector<double> sqlite;  // a bare SQLite commit beside the store, between saves
+    std::vector<double> sync;    // a page written and synced beside the store, between saves
+};
+
+// A bare SQLite database with the store's settings and nothing of ours around it.
+class BareSqlite {
+public:
+    explicit BareSqlite(const fs::path& dir) {
+        const std::string path = (dir / "bare.db").string();
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return;
+        ok_ = exec(
+                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                  "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID") &&
+              sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv VALUES ('currency', ?1)", -1,
+                                 &upsert_, nullptr) == SQLITE_OK &&
+              commit(0) >= 0;  // the log's first commit syncs its header too: not timed
+    }
+    ~BareSqlite() {
+        sqlite3_finalize(upsert_);
+        sqlite3_close(db_);
+    }
+    BareSqlite(const BareSqlite&) = delete;
+    BareSqlite& operator=(const BareSqlite&) = delete;
+
+    // Milliseconds of one transaction that changes one row; negative when it failed.
+    double commit(int value) {
+        if (!db_ || !upsert_) return -1;
+        const auto t0 = Clock::now();
+        bool done = exec("BEGIN IMMEDIATE");
+        sqlite3_bind_int(upsert_, 1, value);
+        done = done && sqlite3_step(upsert_) == SQLITE_DONE;
+        sqlite3_reset(upsert_);
+        done = done && exec("COMMIT");
+        const double took = msBetween(t0, Clock::now());
+        return done ? took : -1;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool exec(const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    bool ok_ = false;
 };
 
 // The least any save that outlives a power cut pays on this disk, right now: one page
@@ -86,6 +134,8 @@ double pageSync(const fs::path& dir) {
 bool timeSaves(void (*write)(int), Saves& out) {
     for (int s = 0; s < kStores; ++s) {
         ScratchStore store;
+        BareSqlite bare(store.dir());
+        if (!bare.ok()) return false;
         for (int round = 1; round <= kSavesPerStore; ++round) {
             write(s * kSavesPerStore + round);
             const auto t0 = Clock::now();
@@ -93,6 +143,9 @@ bool timeSaves(void (*write)(int), Saves& out) {
             const auto t1 = Clock::now();
             if (!saved) return false;
             (round == 1 ? out.first : out.later).push_back(msBetween(t0, t1));
+            const double raw = bare.commit(round);
+            if (raw < 0) return false;
+            out.sqlite.push_back(raw);
             out.sync.push_back(pageSync(store.dir()));
         }
     }
@@ -114,16 +167,18 @@ int main() {
     for (const Case& c : cases) {
         Saves saves;
         if (!timeSaves(c.write, saves)) {
-            print({c.figure, "n/a (a save failed)", "-", "-", "<= 5 ms", "n/a"});
+            print({c.figure, "n/a (a save or a bare SQLite commit failed)", "-", "-", "<= 5 ms",
+                   "n/a"});
             continue;
         }
         const double first = median(saves.first), later = median(saves.later);
+        const double raw = median(saves.sqlite);
         print({c.figure,
                "first save " + ms(first) + ", later saves " + ms(later) + " (p99 " +
                    ms(percentile(saves.later, 99)) + ")",
-               "one page written and synced on the same disk: " + ms(median(saves.sync)),
-               ratio(later / median(saves.sync)), "<= 5 ms",
-               verdict(first <= kGoalMs && later <= kGoalMs)});
+               "bare SQLite commit of one row, full sync: " + ms(raw) +
+                   "; one page written and synced to a file: " + ms(median(saves.sync)),
+               ratio(later / raw), "<= 5 ms", verdict(first <= kGoalMs && later <= kGoalMs)});
     }
     return 0;
 }

@@ -156,7 +156,7 @@ void World::liveChanged(Component& c) {
     bool shouldLive = objectActive && c.enabled_ && !c.destroyPending_;
     if (shouldLive == c.live_) return;
     c.live_ = shouldLive;
-    liveDirty_ = true;
+    liveChanges_.push_back(&c);
     if (shouldLive) {
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -169,7 +169,22 @@ void World::liveChanged(Component& c) {
 }
 
 void World::rebuildLive() {
-    if (!liveDirty_) return;
+    // Blinkers and lamps switch a few objects on and off every tenth of a second in a scene
+    // of thousands of components: a few changes are patched in, many rebuild the lists.
+    if (!liveDirty_ && liveChanges_.size() > kMaxPatchedChanges) liveDirty_ = true;
+    if (!liveDirty_) {
+        if (!liveChanges_.empty()) liveListStale_ = true;
+        for (Component* c : liveChanges_) {
+            patch(updateList_, c, c->live_ && !c->skipUpdate_);
+            patch(lateList_, c, c->live_ && !c->skipLateUpdate_);
+            patch(guiList_, c, c->live_ && !c->skipGUI_);
+        }
+        liveChanges_.clear();
+        return;
+    }
+    // A full rebuild also follows every removal from all_, so the changes queued above may
+    // name freed components: they are dropped unread.
+    liveChanges_.clear();
     live_.clear();
     updateList_.clear();
     lateList_.clear();
@@ -182,6 +197,17 @@ void World::rebuildLive() {
         if (!c->skipGUI_) guiList_.push_back(c);
     }
     liveDirty_ = false;
+    liveListStale_ = false;
+}
+
+// The lists keep all_'s order, which is creation order: sorted by sequence.
+void World::patch(std::vector<Component*>& list, Component* c, bool member) {
+    const auto at =
+        std::lower_bound(list.begin(), list.end(), c->sequence_,
+                         [](const Component* x, unsigned long seq) { return x->sequence_ < seq; });
+    const bool present = at != list.end() && *at == c;
+    if (member && !present) list.insert(at, c);
+    if (!member && present) list.erase(at);
 }
 
 // Calls one per-frame callback on a list fixed at the start of the pass. A component that
@@ -194,12 +220,21 @@ void World::dispatch(std::vector<Component*>& list, Call call, Skip skipped) {
         Component* c = list[i];
         if (!c->live_ || !c->started_) continue;
         call(c);
-        if (skipped(c)) liveDirty_ = true;
+        if (skipped(c)) liveChanges_.push_back(c);
     }
 }
 
+// Every live component is the renderer's list, not the frame's: a headless run never asks for
+// it, so it is rebuilt when asked rather than patched at every change.
 const std::vector<Component*>& World::liveComponents() {
     rebuildLive();
+    if (liveListStale_) {
+        live_.clear();
+        for (Component* c : all_) {
+            if (c->live_) live_.push_back(c);
+        }
+        liveListStale_ = false;
+    }
     return live_;
 }
 
@@ -497,8 +532,7 @@ void World::frame(float realFrameTime) {
 }
 
 void World::quit() {
-    rebuildLive();
-    std::vector<Component*> live = live_;
+    std::vector<Component*> live = liveComponents();
     for (Component* c : live) {
         if (c->live_) c->onApplicationQuit();
     }

@@ -99,6 +99,7 @@ private:
     void destroyNow(GameObject& o);
     void destroyNow(Component& c);
     void rebuildLive();
+    static void patch(std::vector<Component*>& list, Component* c, bool member);
     template <class Call, class Skip>
     void dispatch(std::vector<Component*>& list, Call call, Skip skipped);
 
@@ -108,7 +109,10 @@ private:
     std::vector<Component*> all_;  // creation order
     std::vector<Component*> live_;
     std::vector<Component*> updateList_, lateList_, guiList_;
-    bool liveDirty_ = true;
+    bool liveDirty_ = true;                // rebuild the lists from all_
+    std::vector<Component*> liveChanges_;  // else patch these into them
+    bool liveListStale_ = false;           // live_ alone waits for liveComponents()
+    static constexpr size_t kMaxPatchedChanges = 64;
     std::vector<Component*> startQueue_;
     std::vector<std::unique_ptr<TimedCall>> timed_;
     std::vector<std::unique_ptr<RunningRoutine>> routines_;

@@ -87,14 +87,16 @@ void ParticleSystem::stop() {
 }
 void ParticleSystem::clear() {
     particles_.clear();
+    head_ = 0;
+    steps_.clear();
 }
 
 void ParticleSystem::emit(int count) {
-    if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
+    if (count <= 0 || static_cast<int>(liveCount()) >= maxParticles) return;
     const Transform& t = transform();
     const Vec3 at = t.position();
     const Quat q = t.rotation();
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+    for (int i = 0; i < count && static_cast<int>(liveCount()) < maxParticles; ++i) {
         spawn(at, q);
     }
 }
@@ -114,6 +116,7 @@ void ParticleSystem::spawn(Vec3 at, Quat q) {
     p.lifetime = std::max(lifetime, 1e-3f);
     p.size = startSize;
     p.color = startColor;
+    p.movedTo = clock_;
     particles_.push_back(p);
 }
 
@@ -140,19 +143,16 @@ void ParticleSystem::simulate(float dt) {
     }
 
     const Vec3 g = Physics::gravity() * gravityModifier;
-    auto shade = [this](Particle& p) {
-        const float f = std::min(p.age / p.lifetime, 1.0f);
-        p.size = lerpf(startSize, endSize, f);
-        p.color = lerp(startColor, endColor, f);
-    };
     std::vector<Ref<GameObject>> hits;
     size_t dying = 0;
     if (collision) {
+        catchUp();
         // Spray from a vehicle must not hit the vehicle that carries it.
         QueryFilter filter;
         Rigidbody* carrier = gameObject().getComponentInParent<Rigidbody>();
         filter.ignore = carrier ? &carrier->gameObject() : &gameObject();
-        for (Particle& p : particles_) {
+        for (size_t i = head_; i < particles_.size(); ++i) {
+            Particle& p = particles_[i];
             p.age += dt;
             if (p.age >= p.lifetime) {
                 ++dying;
@@ -176,22 +176,23 @@ void ParticleSystem::simulate(float dt) {
                 p.position += step;
             }
             shade(p);
+            p.movedTo = clock_ + 1;
         }
     } else {
-        // Rain and smoke have nothing to hit: a plain loop the compiler keeps tight, over a
-        // thousand particles a frame in a shower. The dead are shaded too, then dropped.
-        for (Particle& p : particles_) {
+        // Rain and smoke have nothing to hit: over a thousand particles a frame in a shower,
+        // a plain loop over their ages; their motion waits for catchUp().
+        for (size_t i = head_, n = particles_.size(); i < n; ++i) {
+            Particle& p = particles_[i];
             p.age += dt;
-            p.velocity += g * dt;
-            p.position += p.velocity * dt;
             dying += p.age >= p.lifetime;
-            shade(p);
         }
+        steps_.push_back({dt, g});
     }
-    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
-    for (; dying > 0 && dead(particles_.front()); --dying) particles_.pop_front();
-    // A hit, or a lifetime changed while they flew, can leave some dead behind the front.
-    if (dying > 0) std::erase_if(particles_, dead);
+    ++clock_;
+    dropDead(dying);
+    // A system nobody looks at still moves its particles now and then, so that the steps
+    // kept stay few; by then most of the particles they would have moved are gone.
+    if (steps_.size() >= kMaxWaitingSteps) catchUp();
     collisions_ += static_cast<long>(hits.size());
 
     // Delivered after the step: a handler may stop, clear or deactivate this system.
@@ -201,6 +202,48 @@ void ParticleSystem::simulate(float dt) {
         if (!other || !self) continue;
         sendParticleCollision(*self.get(), *other);
         if ((other = h.get()) && self) sendParticleCollision(*other, *self.get());
+    }
+}
+
+void ParticleSystem::shade(Particle& p) const {
+    const float f = std::min(p.age / p.lifetime, 1.0f);
+    p.size = lerpf(startSize, endSize, f);
+    p.color = lerp(startColor, endColor, f);
+}
+
+void ParticleSystem::catchUp() const {
+    if (steps_.empty()) return;
+    const unsigned long first = clock_ - steps_.size();
+    for (size_t i = head_, n = particles_.size(); i < n; ++i) {
+        Particle& p = particles_[i];
+        if (p.movedTo >= clock_) continue;
+        for (unsigned long s = std::max(p.movedTo, first); s < clock_; ++s) {
+            const Step& step = steps_[s - first];
+            p.velocity += step.gravity * step.dt;
+            p.position += p.velocity * step.dt;
+        }
+        p.movedTo = clock_;
+        shade(p);
+    }
+    steps_.clear();
+}
+
+void ParticleSystem::dropDead(size_t dying) {
+    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
+    for (; dying > 0 && dead(particles_[head_]); --dying) ++head_;
+    // A hit, or a lifetime changed while they flew, can leave some dead behind the front.
+    if (dying > 0) {
+        particles_.erase(
+            std::remove_if(particles_.begin() + static_cast<long>(head_), particles_.end(), dead),
+            particles_.end());
+    }
+    // The dead front is given back once it outweighs the live particles.
+    if (head_ == particles_.size()) {
+        particles_.clear();
+        head_ = 0;
+    } else if (head_ >= 64 && head_ * 2 >= particles_.size()) {
+        particles_.erase(particles_.begin(), particles_.begin() + static_cast<long>(head_));
+        head_ = 0;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -25,6 +25,7 @@ public:
         float lifetime = 1;
         float size = 0.1f;
         Color color;
+        unsigned long movedTo = 0;  // steps of the system's clock its motion has had
     };
 
     static void describe(Schema<ParticleSystem>& s);
@@ -56,8 +57,11 @@ public:
     bool isAlive() const { return playing_ || !particles_.empty(); }
     void setSeed(int seed);
 
-    // Oldest first.
-    const std::deque<Particle>& particles() const { return particles_; }
+    // Oldest first, moved up to the last step.
+    std::span<const Particle> particles() const {
+        catchUp();
+        return {particles_.data() + head_, particles_.size() - head_};
+    }
     long collisionCount() const { return collisions_; }
 
     void awake() override;
@@ -68,7 +72,26 @@ private:
     void spawn(Vec3 at, Quat q);
     float random01();
 
-    std::deque<Particle> particles_;  // the oldest die first, off the front
+    struct Step {
+        float dt;
+        Vec3 gravity;
+    };
+    size_t liveCount() const { return particles_.size() - head_; }
+    void dropDead(size_t dying);
+    void catchUp() const;
+    void shade(Particle& p) const;
+    static constexpr size_t kMaxWaitingSteps = 600;
+
+    // The live particles are particles_[head_..]: the oldest die first, off the front, and
+    // the vector keeps a shower's thousand particles in one block that a plain loop walks.
+    // Particles that hit nothing age every step, so they die on time, but move only when
+    // someone looks: a headless run never draws its rain. The steps not yet applied wait in
+    // steps_ (the clock's last steps_.size() steps); catching up replays them in order, so a
+    // particle ends where stepping it every frame would have left it.
+    mutable std::vector<Particle> particles_;
+    size_t head_ = 0;
+    mutable std::vector<Step> steps_;
+    unsigned long clock_ = 0;  // steps simulated
     bool playing_ = false;
     float cycleTime_ = 0;
     float emitDebt_ = 0;

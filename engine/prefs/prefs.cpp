@@ -299,6 +299,7 @@ struct Store {
                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                      "PRAGMA wal_autocheckpoint=16",
                      nullptr, nullptr, nullptr);
+        primeLog();
         int rc = sqlite3_prepare_v3(
             db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
             SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
@@ -307,6 +308,19 @@ struct Store {
                                     SQLITE_PREPARE_PERSISTENT, &erase, nullptr);
         }
         return rc == SQLITE_OK ? Outcome{} : fromSqlite(db, rc);
+    }
+
+    // The first commit to a new write-ahead log also writes and syncs the log's header and
+    // syncs the directory that now holds it: three syncs, 12 ms on our disks, which would
+    // fall on the first save in play (a level's completion). One commit here pays them while
+    // the game starts, so every save in play costs one sync. It rewrites the header's user
+    // version with the value it has; a store that cannot be written is left as it is.
+    void primeLog() {
+        int version = 0;
+        eachRow(db, "PRAGMA user_version",
+                [&](sqlite3_stmt* row) { version = sqlite3_column_int(row, 0); });
+        const std::string rewrite = "PRAGMA user_version=" + std::to_string(version);
+        sqlite3_exec(db, rewrite.c_str(), nullptr, nullptr, nullptr);
     }
 
     // One log line whichever way it goes; false leaves the store in memory only.

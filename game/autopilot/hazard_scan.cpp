@@ -1,8 +1,10 @@
 #include "game/autopilot/hazard_scan.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/content/line_mover.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -35,10 +37,27 @@ void HazardScan::walk() {
     walkers_.clear();
     movers_.clear();
     bodies_.clear();
+    // A town holds thousands of components of a few dozen types, mostly in runs of one type:
+    // each type is looked up once a walk, not three times a component.
+    enum : unsigned char { kWalker = 1, kMover = 2, kBody = 4 };
+    std::unordered_map<const TypeInfo*, unsigned char> kinds;
+    const TypeInfo* lastType = nullptr;
+    unsigned char lastKind = 0;
     World::get().forEachComponent([&](Component& c) {
-        if (auto* w = asComponent<MyWayPoint>(&c)) walkers_.emplace_back(w);
-        if (auto* m = asComponent<LineMover>(&c)) movers_.emplace_back(m);
-        if (auto* b = asComponent<Rigidbody>(&c)) bodies_.emplace_back(b);
+        if (&c.typeInfo() != lastType) {
+            lastType = &c.typeInfo();
+            auto [at, added] = kinds.try_emplace(lastType, 0);
+            if (added) {
+                at->second = (asComponent<MyWayPoint>(&c) ? kWalker : 0) |
+                             (asComponent<LineMover>(&c) ? kMover : 0) |
+                             (asComponent<Rigidbody>(&c) ? kBody : 0);
+            }
+            lastKind = at->second;
+        }
+        if (!lastKind) return;
+        if (lastKind & kWalker) walkers_.emplace_back(asComponent<MyWayPoint>(&c));
+        if (lastKind & kMover) movers_.emplace_back(asComponent<LineMover>(&c));
+        if (lastKind & kBody) bodies_.emplace_back(asComponent<Rigidbody>(&c));
     });
 }
 

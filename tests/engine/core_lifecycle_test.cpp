@@ -312,5 +312,60 @@ TEST_F(Lifecycle, AFlatWalkOverComponentsSeesInactiveOnesButNotDestroyedOnes) {
     EXPECT_EQ(seen, (std::vector<Probe*>{&a, &b}));
 }
 
+// Objects switched off and on between frames, a few at a time (patched into the update lists)
+// or many at once (the lists rebuilt), come back at their place in creation order.
+TEST_F(Lifecycle, ObjectsSwitchedOffAndOnUpdateInCreationOrder) {
+    constexpr int kObjects = 200;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < kObjects; ++i) {
+        GameObject* o = world.createObject("P" + std::to_string(i));
+        o->addComponent<Probe>().label = std::to_string(i);
+        objects.push_back(o);
+    }
+    frames(1);
+    auto updated = [&] {
+        events().clear();
+        frames(1);
+        return only(":update");
+    };
+    auto labels = [](std::vector<int> ids) {
+        std::vector<std::string> out;
+        std::sort(ids.begin(), ids.end());
+        for (int i : ids) out.push_back(std::to_string(i) + ":update");
+        return out;
+    };
+    std::vector<int> on(kObjects);
+    for (int i = 0; i < kObjects; ++i) on[i] = i;
+    struct Case {
+        const char* what;
+        std::vector<int> toggled;  // switched, in this order, then the frame runs
+    };
+    std::vector<int> many;
+    for (int i = 150; i >= 10; i -= 2) many.push_back(i);
+    const Case cases[] = {
+        {"a few off", {7, 3, 120}},
+        {"the same back on, in another order", {120, 7, 3}},
+        {"first and last off", {0, kObjects - 1}},
+        {"first and last back on", {kObjects - 1, 0}},
+        {"many off at once", many},
+        {"many back on at once", many},
+        {"off and on in the same frame", {42, 42}},
+    };
+    for (const Case& c : cases) {
+        for (int i : c.toggled) {
+            GameObject* o = objects[static_cast<size_t>(i)];
+            o->setActive(!o->activeSelf());
+        }
+        std::vector<int> expected;
+        for (int i : on) {
+            if (objects[static_cast<size_t>(i)]->activeSelf()) expected.push_back(i);
+        }
+        EXPECT_EQ(updated(), labels(expected)) << c.what;
+        size_t live = 0;
+        for (Component* comp : world.liveComponents()) live += asComponent<Probe>(comp) != nullptr;
+        EXPECT_EQ(live, expected.size()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace mud::test

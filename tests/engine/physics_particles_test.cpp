@@ -108,5 +108,56 @@ TEST_F(PhysicsParticles, EmissionFollowsRateBurstAndLimit) {
     EXPECT_TRUE(spray->isPlaying());  // looping
 }
 
+// Rain moves only when looked at: watched every frame, looked at now and then, or left alone
+// past the steps it keeps, a spray ends in the same place, size and colour.
+TEST_F(PhysicsParticles, ASprayThatHitsNothingEndsTheSameHoweverOftenItIsWatched) {
+    build();
+    spray->stop();
+    spray->clear();
+    auto rain = [&](const char* name) {
+        GameObject* o = object(name, {0, 20, 0});
+        o->transform().setEulerAngles({90, 0, 0});
+        auto& ps = o->addComponent<ParticleSystem>();
+        ps.playOnAwake = false;
+        ps.emissionRate = 200;
+        ps.startSpeed = 8;
+        ps.lifetime = 1.7f;
+        ps.gravityModifier = 0.5f;
+        ps.startSize = 0.1f;
+        ps.endSize = 0.3f;
+        ps.startColor = {1, 1, 1, 1};
+        ps.endColor = {0.2f, 0.4f, 1, 0.1f};
+        ps.setSeed(9);
+        ps.play();
+        return &ps;
+    };
+    ParticleSystem* watched = rain("Watched");
+    ParticleSystem* glanced = rain("Glanced");
+    ParticleSystem* ignored = rain("Ignored");
+    for (int frame = 1; frame <= 900; ++frame) {  // longer than the steps a system keeps
+        frames(1);
+        for (ParticleSystem* ps : {watched, glanced, ignored}) {
+            if (frame == 450) ps->gameObject().transform().setPosition({3, 25, 1});
+            if (frame == 600) ps->gravityModifier = 2;
+        }
+        ASSERT_FALSE(watched->particles().empty());
+        if (frame % 97 == 0) {
+            ASSERT_FALSE(glanced->particles().empty());
+        }
+    }
+    auto state = [](const ParticleSystem& ps) {
+        std::vector<float> out;
+        for (const auto& p : ps.particles()) {
+            out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.velocity.y, p.age,
+                                   p.size, p.color.g, p.color.a});
+        }
+        return out;
+    };
+    const std::vector<float> expected = state(*watched);
+    EXPECT_GT(expected.size(), 100u * 8);
+    EXPECT_EQ(state(*glanced), expected);
+    EXPECT_EQ(state(*ignored), expected);
+}
+
 }  // namespace
 }  // namespace mud::test
