@@ -860,3 +860,7 @@ def audit():
             if d < 16:
                 print('AUDIT: %s is %.0f m from the road of level %d' % (name, d, l))
 audit()
+
+import materials_check
+if not materials_check.check():
+    raise SystemExit(1)

@@ -483,3 +483,6 @@ fire('bush_fire', [sphere('Bush', [0, 0.8, 0], 1.6, 'charred', segments=6, scale
      [5, 6, 4], [0, 3, 0], 0.9, 0.8,
      'A bush fire beside the road. Set MyParticleSystem.gpm on the instance.', spread=1.2)
 print('prefabs written', 'with machines' if MACHINES else 'without machines')
+import materials_check
+if not materials_check.check():
+    raise SystemExit(1)
