@@ -121,7 +121,7 @@ def controller(lm):
 
 # =============================================================================================
 # Track world
-TERRAIN = dict(width=1600, depth=1600, cells=256, tiles=8, maxHeight=170, baseHeight=30, seed=7,
+TERRAIN = dict(width=1600, depth=1600, cells=256, tiles=2, maxHeight=170, baseHeight=30, seed=7,
                amplitude=7, featureSize=170, octaves=4, material='grass')
 
 def feature(name, p, shape, radius, height, falloff=None):
@@ -862,3 +862,7 @@ def audit():
             if d < 16:
                 print('AUDIT: %s is %.0f m from the road of level %d' % (name, d, l))
 audit()
+
+import materials_check
+if not materials_check.check():
+    raise SystemExit(1)

@@ -441,12 +441,14 @@ def fire_stages(scale, height, spread):
         for j, (dz, dx, hx) in enumerate(((-spread, spread * 0.3, 0.9), (0, -spread * 0.2, 1.3), (spread, spread * 0.25, 0.8))):
             r = 1.1 * scale * k * hx
             hgt = 3.2 * scale * k * hx
-            tongues.append(o('Tongue%d' % j, [dx, dz, hgt * 0.5], euler=[90, 0, 0],
-                             comps=[mr('cone', mat, radius=r, height=hgt, segments=7)]))
-            tongues.append(o('Core%d' % j, [dx, dz, hgt * 0.36], euler=[90, 0, 0],
-                             comps=[mr('cone', 'fire_core', radius=r * 0.55, height=hgt * 0.7, segments=6)]))
-        tongues.append(o('Ember', [0, 0, 0.3], euler=[90, 0, 0],
-                         comps=[mr('cylinder', 'fire_low', radius=1.2 * scale * k, height=0.3, segments=8)]))
+            # One unit cone scaled per tongue: every flame of every fire shares its mesh, and
+            # draws as one instanced run.
+            tongues.append(o('Tongue%d' % j, [dx, dz, hgt * 0.5], euler=[90, 0, 0], scale=[r, hgt, r],
+                             comps=[mr('cone', mat, radius=1, height=1, segments=7)]))
+            tongues.append(o('Core%d' % j, [dx, dz, hgt * 0.36], euler=[90, 0, 0], scale=[r * 0.55, hgt * 0.7, r * 0.55],
+                             comps=[mr('cone', 'fire_core', radius=1, height=1, segments=6)]))
+        tongues.append(o('Ember', [0, 0, 0.3], euler=[90, 0, 0], scale=[1.2 * scale * k, 0.3, 1.2 * scale * k],
+                         comps=[mr('cylinder', 'fire_low', radius=1, height=1, segments=8)]))
         if fumes:
             tongues.append(smoke(scale * k, fumes))
         stages.append(o(name, [0, height, 0], up, children=tongues, **flames(scale * k, rate, 1.0 * scale * k, 1.4, 1, active)))
@@ -481,3 +483,6 @@ fire('bush_fire', [sphere('Bush', [0, 0.8, 0], 1.6, 'charred', segments=6, scale
      [5, 6, 4], [0, 3, 0], 0.9, 0.8,
      'A bush fire beside the road. Set MyParticleSystem.gpm on the instance.', spread=1.2)
 print('prefabs written', 'with machines' if MACHINES else 'without machines')
+import materials_check
+if not materials_check.check():
+    raise SystemExit(1)
