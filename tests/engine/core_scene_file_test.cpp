@@ -192,13 +192,31 @@ TEST(TransformTest, WorldValuesFollowEveryWriteToTheObjectOrAnAncestor) {
     };
     const Case cases[] = {
         {"nothing written", [] {}},
-        {"the root moved", [&] { root->transform().setPosition({3, 0, -1}); }},
-        {"the middle turned", [&] { mid->transform().setEulerAngles({10, 70, 0}); }},
-        {"the root scaled", [&] { root->transform().setLocalScale({2, 1, 0.5f}); }},
-        {"the leaf moved itself", [&] { leaf->transform().translate({0, 0, 1}); }},
-        {"the middle looked away", [&] { mid->transform().lookAt({-20, 3, 5}); }},
+        {"the root moved",
+         [&] {
+             root->transform().setPosition({3, 0, -1});
+         }},
+        {"the middle turned",
+         [&] {
+             mid->transform().setEulerAngles({10, 70, 0});
+         }},
+        {"the root scaled",
+         [&] {
+             root->transform().setLocalScale({2, 1, 0.5f});
+         }},
+        {"the leaf moved itself",
+         [&] {
+             leaf->transform().translate({0, 0, 1});
+         }},
+        {"the middle looked away",
+         [&] {
+             mid->transform().lookAt({-20, 3, 5});
+         }},
         {"the leaf under another parent", [&] { leaf->setParent(other, false); }},
-        {"the new parent moved", [&] { other->transform().setPosition({1, 2, 3}); }},
+        {"the new parent moved",
+         [&] {
+             other->transform().setPosition({1, 2, 3});
+         }},
     };
     for (const Case& c : cases) {
         (void)leaf->transform().position();  // the values before the write are kept
