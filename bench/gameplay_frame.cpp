@@ -29,7 +29,7 @@ namespace {
 using namespace mud;
 using namespace mud::bench;
 constexpr float kDt = kFrameTime;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;        // a median over many short rounds rides out a busy machine
 constexpr int kRoundFrames = 120;  // two seconds of driving
 constexpr int kMaxRestarts = 20;
 constexpr double kRatioGoal = 1.3;

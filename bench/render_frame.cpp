@@ -7,6 +7,7 @@
 //   --levels A-B                 only these levels
 //   --memory-level N             render level N alone and report this process's peak memory
 //   --screenshot=FILE [--look=day|evening|night]   writes the built scene's picture instead
+//   --screenshot=FILE --level=N  writes level N's picture after two seconds of driving
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -375,12 +376,14 @@ void parseLevels(const char* text, int& first, int& last) {
 
 int main(int argc, char** argv) {
     std::string shot;
-    int first = 1, last = 10, memoryLevel = 0;
+    int first = 1, last = 10, memoryLevel = 0, shotLevel = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
             shot = argv[i] + 13;
         } else if (std::strncmp(argv[i], "--look=", 7) == 0) {
             gLook = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--level=", 8) == 0) {
+            shotLevel = std::atoi(argv[i] + 8);
         } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
             parseLevels(argv[++i], first, last);
         } else if (std::strcmp(argv[i], "--memory-level") == 0 && i + 1 < argc) {
@@ -397,6 +400,21 @@ int main(int argc, char** argv) {
                            "an offscreen GL window (SDL_VIDEODRIVER=offscreen)",
                            "mean <= 16.7 ms, p99 <= 25 ms"));
         return shot.empty() ? 0 : 1;
+    }
+    if (!shot.empty() && shotLevel > 0) {
+        std::string problem;
+        std::unique_ptr<Driver> driver = startLevel(levelScene().name, shotLevel, problem);
+        if (!driver) {
+            std::fprintf(stderr, "level %d: %s\n", shotLevel, problem.c_str());
+            return 1;
+        }
+        for (int i = 0; i < 120; ++i) {
+            driver->steer();
+            World::get().frame(kFrameTime);
+        }
+        mud::captureScreenshot(shot);
+        warm(1);
+        return gFrame->renderer.failedScreenshots() == 0 ? 0 : 1;
     }
     if (!shot.empty()) {
         buildLevel();

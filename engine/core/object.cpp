@@ -31,18 +31,30 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+    if (positionAt_ != version_) {
+        const Transform* p = parent();
+        position_ = p ? p->transformPoint(localPosition_) : localPosition_;
+        positionAt_ = version_;
+    }
+    return position_;
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    if (rotationAt_ != version_) {
+        const Transform* p = parent();
+        rotation_ = p ? p->rotation() * localRotation_ : localRotation_;
+        rotationAt_ = version_;
+    }
+    return rotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? scale(p->lossyScale(), localScale_) : localScale_;
+    if (lossyScaleAt_ != version_) {
+        const Transform* p = parent();
+        lossyScale_ = p ? scale(p->lossyScale(), localScale_) : localScale_;
+        lossyScaleAt_ = version_;
+    }
+    return lossyScale_;
 }
 
 void Transform::setPosition(Vec3 p) {

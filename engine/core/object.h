@@ -67,6 +67,12 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
     unsigned version_ = 0;
+    // World values, worked out again only after a write to this transform or an ancestor's
+    // (each bumps the version): deep props and walkers read them many times a frame.
+    mutable Vec3 position_;
+    mutable Quat rotation_;
+    mutable Vec3 lossyScale_;
+    mutable unsigned positionAt_ = ~0u, rotationAt_ = ~0u, lossyScaleAt_ = ~0u;
 };
 
 // A node of the scene graph. Owned by its parent, or by its scene when it is a root.

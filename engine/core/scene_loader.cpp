@@ -270,6 +270,8 @@ struct SceneLoader::Builder {
             if (!readVec3(b, *k.scale, v, *o, "scale")) return false;
             o->transform_.localScale_ = v;
         }
+        // Written in place, as the file has them: what was worked out from them is stale.
+        if (k.position || k.euler || k.scale) o->bumpVersions();
         if (k.components && !components(*o, *k.components, *fieldScope)) return false;
         if (k.children) {
             const json& kids = *k.children;

@@ -48,6 +48,9 @@ public:
     // added: a flat walk, several times cheaper than searching the scene tree.
     template <class F>
     void forEachComponent(F&& f) const;
+    // Grows with every component added: a walk that saw this count has seen every component
+    // still there, until it changes.
+    unsigned long componentsAdded() const { return nextSequence_; }
     // Every root of the active scene then of the surviving objects.
     std::vector<GameObject*> roots() const;
 

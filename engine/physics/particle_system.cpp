@@ -87,6 +87,7 @@ void ParticleSystem::stop() {
 }
 void ParticleSystem::clear() {
     particles_.clear();
+    lives_.clear();
     head_ = 0;
     steps_.clear();
 }
@@ -96,14 +97,14 @@ void ParticleSystem::emit(int count) {
     const Transform& t = transform();
     const Vec3 at = t.position();
     const Quat q = t.rotation();
+    const float cosSpread = std::cos(std::clamp(spreadAngle, 0.0f, 180.0f) * kDeg2Rad);
     for (int i = 0; i < count && static_cast<int>(liveCount()) < maxParticles; ++i) {
-        spawn(at, q);
+        spawn(at, q, cosSpread);
     }
 }
 
-void ParticleSystem::spawn(Vec3 at, Quat q) {
+void ParticleSystem::spawn(Vec3 at, Quat q, float cosSpread) {
     // Uniform over the cone's spherical cap.
-    float cosSpread = std::cos(std::clamp(spreadAngle, 0.0f, 180.0f) * kDeg2Rad);
     float cosTheta = 1 - random01() * (1 - cosSpread);
     float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
     float phi = 2 * kPi * random01();
@@ -118,6 +119,7 @@ void ParticleSystem::spawn(Vec3 at, Quat q) {
     p.color = startColor;
     p.movedTo = clock_;
     particles_.push_back(p);
+    lives_.push_back({p.age, p.lifetime});
 }
 
 void ParticleSystem::update() {
@@ -153,8 +155,9 @@ void ParticleSystem::simulate(float dt) {
         filter.ignore = carrier ? &carrier->gameObject() : &gameObject();
         for (size_t i = head_; i < particles_.size(); ++i) {
             Particle& p = particles_[i];
-            p.age += dt;
-            if (p.age >= p.lifetime) {
+            Life& life = lives_[i];
+            p.age = life.age += dt;
+            if (life.age >= life.lifetime) {
                 ++dying;
                 continue;
             }
@@ -169,7 +172,7 @@ void ParticleSystem::simulate(float dt) {
                     p.velocity = v * bounce;
                     p.position = hit.point + hit.normal * kBounceLift;
                 } else {
-                    p.age = p.lifetime;
+                    p.age = life.age = life.lifetime;
                     ++dying;
                 }
             } else {
@@ -181,10 +184,10 @@ void ParticleSystem::simulate(float dt) {
     } else {
         // Rain and smoke have nothing to hit: over a thousand particles a frame in a shower,
         // a plain loop over their ages; their motion waits for catchUp().
-        for (size_t i = head_, n = particles_.size(); i < n; ++i) {
-            Particle& p = particles_[i];
-            p.age += dt;
-            dying += p.age >= p.lifetime;
+        for (size_t i = head_, n = lives_.size(); i < n; ++i) {
+            Life& life = lives_[i];
+            life.age += dt;
+            dying += life.age >= life.lifetime;
         }
         steps_.push_back({dt, g});
     }
@@ -223,26 +226,35 @@ void ParticleSystem::catchUp() const {
             p.position += p.velocity * step.dt;
         }
         p.movedTo = clock_;
+        p.age = lives_[i].age;
         shade(p);
     }
     steps_.clear();
 }
 
 void ParticleSystem::dropDead(size_t dying) {
-    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
-    for (; dying > 0 && dead(particles_[head_]); --dying) ++head_;
+    auto dead = [this](size_t i) { return lives_[i].age >= lives_[i].lifetime; };
+    for (; dying > 0 && dead(head_); --dying) ++head_;
     // A hit, or a lifetime changed while they flew, can leave some dead behind the front.
     if (dying > 0) {
-        particles_.erase(
-            std::remove_if(particles_.begin() + static_cast<long>(head_), particles_.end(), dead),
-            particles_.end());
+        size_t kept = head_;
+        for (size_t i = head_; i < particles_.size(); ++i) {
+            if (dead(i)) continue;
+            particles_[kept] = particles_[i];
+            lives_[kept++] = lives_[i];
+        }
+        particles_.resize(kept);
+        lives_.resize(kept);
     }
     // The dead front is given back once it outweighs the live particles.
     if (head_ == particles_.size()) {
         particles_.clear();
+        lives_.clear();
         head_ = 0;
     } else if (head_ >= 64 && head_ * 2 >= particles_.size()) {
-        particles_.erase(particles_.begin(), particles_.begin() + static_cast<long>(head_));
+        const auto front = static_cast<long>(head_);
+        particles_.erase(particles_.begin(), particles_.begin() + front);
+        lives_.erase(lives_.begin(), lives_.begin() + front);
         head_ = 0;
     }
 }

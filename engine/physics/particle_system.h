@@ -69,12 +69,16 @@ public:
 
 private:
     void simulate(float dt);
-    void spawn(Vec3 at, Quat q);
+    void spawn(Vec3 at, Quat q, float cosSpread);
     float random01();
 
     struct Step {
         float dt;
         Vec3 gravity;
+    };
+    struct Life {
+        float age;
+        float lifetime;
     };
     size_t liveCount() const { return particles_.size() - head_; }
     void dropDead(size_t dying);
@@ -89,6 +93,7 @@ private:
     // steps_ (the clock's last steps_.size() steps); catching up replays them in order, so a
     // particle ends where stepping it every frame would have left it.
     mutable std::vector<Particle> particles_;
+    std::vector<Life> lives_;  // beside particles_: the ages a step walks, packed
     size_t head_ = 0;
     mutable std::vector<Step> steps_;
     unsigned long clock_ = 0;  // steps simulated

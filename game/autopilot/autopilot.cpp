@@ -164,10 +164,13 @@ void Autopilot::update() {
         // Fires are switched on as the level goes, like the hazards: looked for as seldom.
         if (++scansSinceFireWalk_ >= HazardScan::kScansPerWalk) {
             scansSinceFireWalk_ = 0;
-            fires_.clear();
-            World::get().forEachComponent([&](Component& c) {
-                if (auto* f = asComponent<MyParticleSystem>(&c)) fires_.emplace_back(f);
-            });
+            if (firesWalkedAt_ != World::get().componentsAdded()) {
+                firesWalkedAt_ = World::get().componentsAdded();
+                fires_.clear();
+                World::get().forEachComponent([&](Component& c) {
+                    if (auto* f = asComponent<MyParticleSystem>(&c)) fires_.emplace_back(f);
+                });
+            }
         }
         scanClock_ = kScanInterval;
     }

@@ -64,6 +64,7 @@ private:
     HazardScan scan_;
     std::vector<Ref<MyParticleSystem>> fires_;  // on or off, as of the last walk
     int scansSinceFireWalk_ = HazardScan::kScansPerWalk;
+    unsigned long firesWalkedAt_ = 0;  // as HazardScan's walks
     Polyline route_;
     Ref<GameObject> car_;
     CarController* controller_ = nullptr;

@@ -34,6 +34,7 @@ float footprint(const GameObject& o, float fallback) {
 }  // namespace
 
 void HazardScan::walk() {
+    walkedAt_ = World::get().componentsAdded();
     walkers_.clear();
     movers_.clear();
     bodies_.clear();
@@ -63,7 +64,7 @@ void HazardScan::walk() {
 
 void HazardScan::scan(const GameObject* ignore, float dt) {
     if (++scansSinceWalk_ >= kScansPerWalk) {
-        walk();
+        if (walkedAt_ != World::get().componentsAdded()) walk();
         scansSinceWalk_ = 0;
     }
     previous_ = std::move(hazards_);

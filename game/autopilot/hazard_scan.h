@@ -34,7 +34,8 @@ public:
 
     // Scans between two walks over the whole scene for what could be a hazard: a level
     // switches its hazards on as it goes rather than making them, and a town level has
-    // thousands of objects to walk.
+    // thousands of objects to walk. A walk is skipped when no component was added since
+    // the last: what it found is all there is, less what was destroyed.
     static constexpr int kScansPerWalk = 50;  // five seconds
 
     // Finds the hazards live now; `ignore` (the vehicle) and its children are skipped.
@@ -50,6 +51,7 @@ private:
     std::vector<Ref<LineMover>> movers_;
     std::vector<Ref<Rigidbody>> bodies_;
     int scansSinceWalk_ = kScansPerWalk;
+    unsigned long walkedAt_ = 0;  // World::componentsAdded() at the last walk
 };
 
 }  // namespace mud::game

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -194,6 +195,73 @@ TEST(TransformTest, LookAtPointsForwardAtTheTargetAndChildrenFollowTheirParent) 
     EXPECT_NEAR(fwd.z, 1, 1e-5);
     c->setParent(nullptr);
     EXPECT_NEAR(c->transform().position().z, 2, 1e-5);  // keeps its world position
+}
+
+// World values are kept between writes; every write to an object or an ancestor, and a new
+// parent, gives the values the chain of local ones composes to.
+TEST(TransformTest, WorldValuesFollowEveryWriteToTheObjectOrAnAncestor) {
+    resetEngine();
+    struct Composed {
+        static Quat rotation(const Transform& t) {
+            const Transform* p = t.parent();
+            return p ? rotation(*p) * t.localRotation() : t.localRotation();
+        }
+        static Vec3 lossyScale(const Transform& t) {
+            const Transform* p = t.parent();
+            return p ? scale(lossyScale(*p), t.localScale()) : t.localScale();
+        }
+        static Vec3 position(const Transform& t) {
+            const Transform* p = t.parent();
+            if (!p) return t.localPosition();
+            return position(*p) + rotation(*p) * scale(lossyScale(*p), t.localPosition());
+        }
+    };
+    GameObject* root = World::get().createObject("Root");
+    GameObject* mid = World::get().createObject("Mid", root);
+    GameObject* leaf = World::get().createObject("Leaf", mid);
+    GameObject* other = World::get().createObject("Other");
+    other->transform().setPosition({-4, 1, 9});
+    leaf->transform().setLocalPosition({0.5f, 1, 2});
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"nothing written", [] {}},
+        {"the root moved",
+         [&] {
+             root->transform().setPosition({3, 0, -1});
+         }},
+        {"the middle turned",
+         [&] {
+             mid->transform().setEulerAngles({10, 70, 0});
+         }},
+        {"the root scaled",
+         [&] {
+             root->transform().setLocalScale({2, 1, 0.5f});
+         }},
+        {"the leaf moved itself",
+         [&] {
+             leaf->transform().translate({0, 0, 1});
+         }},
+        {"the middle looked away",
+         [&] {
+             mid->transform().lookAt({-20, 3, 5});
+         }},
+        {"the leaf under another parent", [&] { leaf->setParent(other, false); }},
+        {"the new parent moved",
+         [&] {
+             other->transform().setPosition({1, 2, 3});
+         }},
+    };
+    for (const Case& c : cases) {
+        (void)leaf->transform().position();  // the values before the write are kept
+        c.write();
+        const Transform& t = leaf->transform();
+        EXPECT_EQ(t.position(), Composed::position(t)) << c.what;
+        EXPECT_EQ(t.rotation(), Composed::rotation(t)) << c.what;
+        EXPECT_EQ(t.lossyScale(), Composed::lossyScale(t)) << c.what;
+    }
 }
 
 TEST_F(SceneFiles, AClickFindsTheTopMostInteractableButtonUnderThePoint) {

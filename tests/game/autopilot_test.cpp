@@ -11,6 +11,7 @@
 #include "engine/vehicle/mobile_controls.h"
 #include "game/autopilot/autopilot.h"
 #include "game/machines/my_particle_system.h"
+#include "game/traffic/my_way_point.h"
 #include "gameplay_fixture.h"
 
 namespace mud::game::test {
@@ -145,6 +146,28 @@ TEST_F(AutopilotRun, BacksOffAndThenPressesResetWhenAWallBlocksTheWay) {
     World::get().frame(kFrame);
     EXPECT_NEAR(position().x - before.x, 3, 0.5f);
     EXPECT_GT(car->transform().up().y, 0.95f);
+}
+
+// The scan walks the scene for what may cross the road every few seconds, and skips the walk
+// when no component was added since: a walker added later is still found, a destroyed one is
+// dropped.
+TEST_F(AutopilotRun, TheHazardScanFindsWalkersAddedLaterAndDropsDestroyedOnes) {
+    HazardScan scan;
+    auto scans = [&](int n) {
+        for (int i = 0; i < n; ++i) scan.scan(car, 0.1f);
+    };
+    scans(1);
+    const size_t before = scan.hazards().size();
+    GameObject* sheep = World::get().createObject("Sheep");
+    sheep->addComponent<MyWayPoint>();
+    scans(HazardScan::kScansPerWalk);
+    EXPECT_EQ(scan.hazards().size(), before + 1);
+    scans(HazardScan::kScansPerWalk);  // nothing added: the last walk still holds
+    EXPECT_EQ(scan.hazards().size(), before + 1);
+    destroy(sheep);
+    World::get().frame(kFrame);
+    scans(1);
+    EXPECT_EQ(scan.hazards().size(), before);
 }
 
 }  // namespace
