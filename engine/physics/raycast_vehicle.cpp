@@ -146,7 +146,20 @@ int RaycastVehicle::addWheel(Vec3 localConnection, float restLength, float radiu
     btWheelInfo& w =
         impl_->vehicle->addWheel(impl_->connection(impl_->wheels.back()), btVector3(0, -1, 0),
                                  btVector3(-1, 0, 0), restLength, radius, impl_->tuning, front);
-    (void)w;
+    // Bullet leaves a new wheel's ray results unset until its first step; a pose read before
+    // that (placing the wheel meshes at start) would use whatever the stack held.
+    btWheelInfo::RaycastInfo& ray = w.m_raycastInfo;
+    ray.m_contactNormalWS = ray.m_contactPointWS = ray.m_hardPointWS = btVector3(0, 0, 0);
+    ray.m_wheelDirectionWS = btVector3(0, -1, 0);
+    ray.m_wheelAxleWS = btVector3(-1, 0, 0);
+    ray.m_suspensionLength = restLength;
+    ray.m_isInContact = false;
+    ray.m_groundObject = nullptr;
+    w.m_worldTransform.setIdentity();
+    w.m_clippedInvContactDotSuspension = 1;
+    w.m_suspensionRelativeVelocity = 0;
+    w.m_wheelsSuspensionForce = 0;
+    w.m_skidInfo = 1;
     int index = impl_->vehicle->getNumWheels() - 1;
     setTuning(index, tuning);
     return index;

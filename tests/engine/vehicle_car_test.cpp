@@ -4,6 +4,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/physics/raycast_vehicle.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/mobile_controls.h"
 #include "physics_fixture.h"
@@ -46,6 +47,22 @@ public:
         return std::atan2(f.x, f.z) * kRad2Deg;
     }
 };
+
+// Wheel meshes are placed before the first physics step: the pose must not be made of
+// whatever the physics library left unset.
+TEST_F(PhysicsScene, AWheelReadBeforeTheFirstStepHangsAtItsRestLength) {
+    GameObject* o = object("Cart", {3, 2, 5});
+    Rigidbody& b = body(o, 500);
+    box(o, {1.5f, 0.5f, 3});
+    frames(0);
+    RaycastVehicle vehicle(b);
+    const int w = vehicle.addWheel({0.7f, 0, 1.2f}, 0.4f, 0.35f, true, {});
+    const RaycastVehicle::WheelPose pose = vehicle.wheelPose(w);
+    EXPECT_FALSE(pose.inContact);
+    EXPECT_NEAR(pose.position.x, 3.7f, 1e-3f);
+    EXPECT_NEAR(pose.position.y, 1.6f, 1e-3f);
+    EXPECT_NEAR(pose.position.z, 6.2f, 1e-3f);
+}
 
 TEST_F(CarScene, RestsOnItsWheelsAndDrivesTurnsAndStops) {
     EXPECT_NEAR(car->speed(), 0, 0.01f);
