@@ -86,6 +86,10 @@ void MeshCache::upload(Entry& e, const MeshData& data) {
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, istride,
                           reinterpret_cast<void*>(offsetof(InstanceData, tint)));
     glVertexAttribDivisor(6, 1);
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, istride,
+                          reinterpret_cast<void*>(offsetof(InstanceData, patternOffset)));
+    glVertexAttribDivisor(7, 1);
     glBindVertexArray(0);
 }
 

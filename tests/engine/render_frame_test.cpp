@@ -167,6 +167,40 @@ TEST_F(RenderFrame, SameMeshAndMaterialDrawAsOneInstancedCallAndHiddenOnesAreCul
     EXPECT_EQ(s.triangles, 100 * 12);
 }
 
+// A street a kilometre long looks, near the camera, like a short one of the same material
+// starting at the same place: neither the fog of its far corners nor its drawing in tiles
+// shows up close by. (Both start 15 m behind the camera, so their patterns line up, and the
+// long one's tiles do not.)
+TEST_F(RenderFrame, AHugeBoxLooksLikeASmallOneNearTheCamera) {
+    MaterialLibrary::get().define(Material{.name = "tiles",
+                                           .color = {0.8f, 0.3f, 0.2f, 1},
+                                           .pattern = Material::Pattern::Checker,
+                                           .patternColor = {0.2f, 0.3f, 0.8f, 1},
+                                           .patternScale = 0.5f});
+    RenderSettings::setFog(true);
+    RenderSettings::setFogDensity(0.004f);
+    Camera& cam = camera({0.9f, 0.9f, 0.9f, 1});
+    cam.farClipPlane = 900;
+    cam.transform().setPosition({0.3f, 3, 0.2f});
+    cam.transform().setEulerAngles({20, 0, 0});
+    ScreenshotImage small, huge;
+    for (float length : {30.0f, 1210.0f}) {
+        MeshRenderer& street = object("Street", "box", {0, -0.02f, length * 0.5f - 15}, {"tiles"});
+        street.size = {12, 0.04f, length};
+        w().frames(1);
+        (length < 100 ? small : huge) = w().shot();
+        street.gameObject().setActive(false);
+    }
+    int checked = 0;
+    for (int y = 500; y < 720; y += 11) {
+        for (int x = 500; x < 780; x += 23) {
+            EXPECT_TRUE(near(huge.at(x, y), small.at(x, y), 0.04f)) << x << ", " << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
 TEST_F(RenderFrame, ALineShowsWhileItsRendererIsEnabled) {
     camera();
     GameObject* o = World::get().createObject("Shot");
