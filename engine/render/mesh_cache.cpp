@@ -35,10 +35,8 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
         e.min = data.min;
         e.max = data.max;
         e.scene = perScene;
-        if (pieces.size() <= 1) {
-            upload(e, data);
-            e.parts = data.parts;
-        }
+        upload(e, data);
+        e.parts = data.parts;
     }
     if (pieces.size() > 1) {
         for (const MeshData& piece : pieces) {

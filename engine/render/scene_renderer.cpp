@@ -27,11 +27,13 @@ namespace mud {
 namespace {
 
 constexpr float kHaloMaxDistance = 250.0f;
-// Metres: pieces of terrains and roads culled on their own. On a software rasteriser every
-// draw has a fixed cost that outweighs drawing a few thousand triangles off screen, so pieces
-// stay large (a level's terrain tiles of 200 m are drawn whole).
-constexpr float kChunkSize = 256.0f;
-constexpr float kBoxTile = 40.0f;  // metres
+// Metres: the pieces of terrains and roads. On a software rasteriser every draw has a fixed
+// cost that outweighs drawing a few thousand triangles off screen, so such a mesh is drawn
+// whole (a level's terrain tiles of 200 m) unless a lamp reaches it: then as its pieces, so
+// that only the pieces in the lamp's reach pay for it on every pixel.
+constexpr float kChunkSize = 64.0f;
+constexpr float kBoxTile = 40.0f;   // metres
+constexpr uint32_t kDropped = ~0u;  // the mesh of an item replaced by its pieces
 constexpr int kMaxTilesPerSide = 64;
 constexpr float kStretchSpeed = 4.0f;   // world units per second before a particle streaks
 constexpr float kStretchTime = 0.025f;  // seconds of motion a streak shows
@@ -262,13 +264,10 @@ void SceneRenderer::collect() {
                 float s = col == 0 ? c.shapeScale.x : col == 1 ? c.shapeScale.y : c.shapeScale.z;
                 for (int i = 0; i < 3; ++i) model.m[col * 4 + i] *= s;
             }
-            const MeshCache::Entry& whole = meshes_.entry(c.mesh);
             if (c.box) {
                 addBox(*r, c, model);
-            } else if (whole.chunks.empty()) {
-                addMesh(*r, c, c.mesh, model);
             } else {
-                for (int chunk : whole.chunks) addMesh(*r, c, chunk, model);
+                addMesh(*r, c, c.mesh, model);
             }
         } else if (auto* l = dynamic_cast<Light*>(comp)) {
             if (l->type == Light::Type::Directional) {
@@ -471,6 +470,7 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     if (items.empty()) return;
     runs_.clear();
     for (DrawItem& it : items) it.lights = lightMask(it);
+    if (!transparent) splitLitMeshes(items);
     if (transparent) {
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.depth != b.depth) return a.depth > b.depth;
@@ -665,6 +665,42 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
         use.frame = frame_;
     }
     return use;
+}
+
+void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
+    const size_t count = items.size();
+    bool split = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (items[i].lights == 0) continue;
+        const MeshCache::Entry& e = meshes_.entry(int(items[i].mesh));
+        if (e.chunks.empty()) continue;
+        split = true;
+        Mat4 model;
+        std::copy(std::begin(instances_[items[i].instance].model),
+                  std::end(instances_[items[i].instance].model), model.m);
+        for (int chunk : e.chunks) {
+            const MeshCache::Entry& piece = meshes_.entry(chunk);
+            if (piece.parts[items[i].part].indexCount == 0) continue;
+            DrawItem it = items[i];
+            it.mesh = uint32_t(chunk);
+            it.key = (it.key & ~(uint64_t(0xffffff) << 16)) | (uint64_t(chunk) << 16);
+            const Vec3 half = (piece.max - piece.min) * 0.5f;
+            it.centre = model.transformPoint((piece.max + piece.min) * 0.5f);
+            it.radius = Vec3{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
+                             half.z * column(model, 2).length()}
+                            .length();
+            if (!visible(it.centre, it.radius)) continue;
+            it.depth = dot(it.centre - f_.camPos, f_.camForward);
+            it.lights = lightMask(it);
+            items.push_back(it);
+        }
+        items[i].mesh = kDropped;
+    }
+    if (split) {
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [](const DrawItem& it) { return it.mesh == kDropped; }),
+                    items.end());
+    }
 }
 
 // Each instance pays only for the lamps that reach it: a run shares one light set, so items

@@ -104,6 +104,8 @@ private:
     // The program for a run: the smallest light count that fits, built on first use.
     MeshProgram& programFor(int lights, const Material& m);
     uint32_t lightMask(const DrawItem& item) const;
+    // A lit per-scene mesh that has pieces goes in as its pieces in view.
+    void splitLitMeshes(std::vector<DrawItem>& items);
     // The lamps of a light mask, into runLights_.
     void lightsFor(uint32_t mask);
 
