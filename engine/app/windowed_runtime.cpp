@@ -43,14 +43,7 @@ WindowedRuntime::~WindowedRuntime() {
 
 bool WindowedRuntime::open(const Options& options) {
     if (impl_->attached) return true;
-    SdlWindow::Options wo;
-    wo.title = options.title;
-    wo.width = options.width;
-    wo.height = options.height;
-    wo.fullscreen = options.fullscreen;
-    wo.vsync = options.vsync;
-    wo.pace = options.pace;
-    if (!impl_->window.open(wo) || !impl_->renderer.init()) return false;
+    if (!impl_->window.open(options) || !impl_->renderer.init()) return false;
     World::get().addSystem(&impl_->frame);
     impl_->attached = true;
     return true;

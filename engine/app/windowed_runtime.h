@@ -1,7 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
+
+#include "engine/platform/sdl_window.h"
 
 namespace mud {
 
@@ -12,14 +13,7 @@ class RenderSystem;
 // the next frame's Input sees them without a frame's delay.
 class WindowedRuntime {
 public:
-    struct Options {
-        std::string title = "Mudlark";
-        int width = 1280;
-        int height = 720;
-        bool fullscreen = false;
-        bool vsync = true;
-        bool pace = true;  // without vsync, hold frames to about 60 Hz
-    };
+    using Options = SdlWindow::Options;
     WindowedRuntime();
     ~WindowedRuntime();
     WindowedRuntime(const WindowedRuntime&) = delete;
