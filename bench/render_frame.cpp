@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -305,14 +306,29 @@ constexpr int kEmptyFrames = 60;
 constexpr double kMeanGoalMs = 16.7;
 constexpr double kP99GoalMs = 25;
 
+// Processor time of the whole process (the renderer's threads included), in ms.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The processor time per frame of the last timeFrames: on a shared machine the wall clock
+// waits for other work, while this stays near what the frame itself costs.
+double gCpuPerFrame = 0;
+
 std::vector<double> timeFrames(int n, const std::function<void()>& before = {}) {
     std::vector<double> out;
+    double cpu = 0;
     for (int i = 0; i < n; ++i) {
         if (before) before();
+        const double c0 = cpuMs();
         const auto t0 = Clock::now();
         World::get().frame(kFrameTime);
         out.push_back(msBetween(t0, Clock::now()));
+        cpu += cpuMs() - c0;
     }
+    gCpuPerFrame = n > 0 ? cpu / n : 0;
     return out;
 }
 
@@ -329,6 +345,7 @@ std::vector<double> emptySceneFrames() {
 
 struct Rendered {
     std::vector<double> frames;
+    double cpuPerFrame = 0;
     RenderStats stats;
     std::string problem;
 };
@@ -340,8 +357,9 @@ Row row(const std::string& figure, const Rendered& r, const std::vector<double>&
     }
     const double m = mean(r.frames), p99 = percentile(r.frames, 99), e = median(empty);
     return {figure,
-            "mean " + ms(m) + ", p99 " + ms(p99) + "; " + std::to_string(r.stats.drawCalls) +
-                " draw calls, " + std::to_string(r.stats.triangles) + " triangles",
+            "mean " + ms(m) + ", p99 " + ms(p99) + " (processor " + ms(r.cpuPerFrame) +
+                " over all threads); " + std::to_string(r.stats.drawCalls) + " draw calls, " +
+                std::to_string(r.stats.triangles) + " triangles",
             "empty scene: " + ms(e),
             ratio(m / e),
             "mean <= 16.7 ms, p99 <= 25 ms",
@@ -354,6 +372,7 @@ Rendered renderLevel(const std::string& scene, int level, int frames) {
     if (!driver) return out;
     // Frames go on after the level ends (its panels are drawn then): the figure is the scene's.
     out.frames = timeFrames(frames, [&] { driver->steer(); });
+    out.cpuPerFrame = gCpuPerFrame;
     out.stats = gFrame->renderer.stats();
     return out;
 }
@@ -363,6 +382,7 @@ Rendered renderBuiltScene() {
     buildLevel();
     warm(kWarmUp);
     out.frames = timeFrames(kFrames);
+    out.cpuPerFrame = gCpuPerFrame;
     out.stats = gFrame->renderer.stats();
     return out;
 }

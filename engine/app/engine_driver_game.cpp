@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/widgets.h"
 
 namespace mud {
@@ -66,7 +67,13 @@ std::string EngineDriverGame::load(const std::string& scene, Frames& out) {
 }
 
 DriverGame::Frames EngineDriverGame::advance(long frames) {
-    loop_.run(frames);
+    if (renderer_ && frames > 0) {
+        loop_.run(frames - 1);
+        renderer_->keepNextFrame();
+        loop_.run(1);
+    } else {
+        loop_.run(frames);
+    }
     return framesNow(loop_.ended());
 }
 
@@ -287,8 +294,9 @@ bool EngineDriverGame::quit() {
     return Session::quit();
 }
 
-std::string EngineDriverGame::screenshot(const std::string&) {
-    return "no window";
+std::string EngineDriverGame::screenshot(const std::string& file) {
+    if (!renderer_) return "no window";
+    return renderer_->writeKeptFrame(file);
 }
 
 }  // namespace mud

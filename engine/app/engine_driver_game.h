@@ -5,11 +5,14 @@
 namespace mud {
 
 class HeadlessLoop;
+class RenderSystem;
 
-// The running engine and game behind the automation driver.
+// The running engine and game behind the automation driver. With a renderer (a windowed run)
+// the last frame of every command is kept for `screenshot`; without one it answers "no window".
 class EngineDriverGame final : public DriverGame {
 public:
-    explicit EngineDriverGame(HeadlessLoop& loop) : loop_(loop) {}
+    explicit EngineDriverGame(HeadlessLoop& loop, RenderSystem* renderer = nullptr)
+        : loop_(loop), renderer_(renderer) {}
 
     float frameTime() const override;
     std::string load(const std::string& scene, Frames& out) override;
@@ -50,6 +53,7 @@ public:
 
 private:
     HeadlessLoop& loop_;
+    RenderSystem* renderer_;
 };
 
 }  // namespace mud

@@ -119,7 +119,7 @@ private:
         out = std::string(value);
     }
 
-    void headless(std::string_view) {}
+    void headless(std::string_view) { o().headless = true; }
     void drive(std::string_view) {}
     void autoplay(std::string_view) {}
     void checkScenes(std::string_view) {}
@@ -200,11 +200,12 @@ private:
                 if (!companion && has(f.name)) conflicts(standalone, f.name);
             }
         }
-        needs("--drive", "--headless", "--headless (the driver runs without a window)");
         needs("--autoplay", "--headless", "--headless (the autoplay runs without a window)");
         needs("--levels", "--autoplay", "--autoplay");
         needs("--vehicle", "--autoplay", "--autoplay");
-        needs("--dt", "--headless", "--headless (a window runs on real frame time)");
+        if (has("--dt") && !has("--headless") && !has("--drive")) {
+            fail("--dt needs --headless or --drive (a window runs on real frame time)");
+        }
         needs("--seconds", "--headless", "--headless (windowed runs take --frames)");
         needs("--screenshot", "--frames", "--frames N (the picture is taken after the last frame)");
         conflicts("--drive", "--autoplay");
@@ -287,7 +288,8 @@ Starts the game at the main menu in a window.
 Running:
   --headless            run the frame loop with no window, audio device or GPU, as fast as it
                         goes, each frame taking the same real frame time
-  --dt S                that frame time in seconds (headless; default 0.016667, up to 1)
+  --dt S                that frame time in seconds (headless or driven; default 0.016667,
+                        up to 1)
   --frames N            stop after N frames (windowed runs too)
   --seconds S           stop after S seconds of real (unscaled) time (headless)
   --scene NAME          start at scene NAME instead of MainMenu
@@ -298,8 +300,9 @@ Running:
   --screenshot FILE     write a PNG of the last frame (windowed, with --frames)
 
 Automation:
-  --drive               with --headless: read one JSON command per line on stdin and answer
-                        one JSON line each on stdout (see README.md, "Driving the game")
+  --drive               read one JSON command per line on stdin and answer one JSON line
+                        each on stdout (see README.md, "Driving the game"); frames advance
+                        only when a command says so, drawn in a window unless --headless
   --autoplay            with --headless: play the game from the main menu, one line per event
   --levels A-B          with --autoplay: only levels A to B (or one level N)
   --vehicle N           with --autoplay: drive vehicle N (1 to 4) throughout, bought in the

@@ -11,6 +11,7 @@ namespace mud {
 struct LaunchOptions {
     enum class Mode { Windowed, Headless, Drive, Autoplay, CheckScenes, WindowAvailable, Help };
     Mode mode = Mode::Windowed;
+    bool headless = false;  // --headless: no window, audio device or GPU (Drive runs either way)
 
     std::string startScene = "MainMenu";
     std::string dataDir;     // "" : the store's default directory

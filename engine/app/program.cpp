@@ -16,6 +16,7 @@
 #include "engine/core/scene_manager.h"
 #if MUD_HAVE_WINDOW
 #include "engine/app/windowed.h"
+#include "engine/app/windowed_runtime.h"
 #endif
 
 namespace mud {
@@ -73,10 +74,10 @@ std::FILE* takeStdoutForAnswers() {
     return answers;
 }
 
-int drive(const LaunchOptions& options) {
+int drive(const LaunchOptions& options, RenderSystem* renderer) {
     std::FILE* answers = takeStdoutForAnswers();
     HeadlessLoop loop(options.frameTime);
-    EngineDriverGame game(loop);
+    EngineDriverGame game(loop, renderer);
     DriverProtocol protocol(game);
     std::string line;
     while (!protocol.finished()) {
@@ -110,12 +111,22 @@ int headless(const LaunchOptions& options) {
     return code;
 }
 
+[[maybe_unused]] void sayNoDisplay() {
+    say(stderr,
+        "no display to open a window on (set DISPLAY, or SDL_VIDEODRIVER=offscreen); "
+        "to play without one: mudlark --headless");
+}
+
+[[maybe_unused]] void sayNoWindowBuild() {
+    say(stderr,
+        "this build cannot open a window yet; run it headless: "
+        "mudlark --headless [--scene NAME] [--frames N]");
+}
+
 int windowed([[maybe_unused]] const LaunchOptions& options) {
 #if MUD_HAVE_WINDOW
     if (!windowAvailable()) {
-        say(stderr,
-            "no display to open a window on (set DISPLAY, or SDL_VIDEODRIVER=offscreen); "
-            "to play without one: mudlark --headless");
+        sayNoDisplay();
         return 1;
     }
     Session::start(options, true);
@@ -127,9 +138,32 @@ int windowed([[maybe_unused]] const LaunchOptions& options) {
     Session::quit();
     return code;
 #else
-    say(stderr,
-        "this build cannot open a window yet; run it headless: "
-        "mudlark --headless [--scene NAME] [--frames N]");
+    sayNoWindowBuild();
+    return 1;
+#endif
+}
+
+// The driver with every frame drawn in a window, so that `screenshot` has a picture to write.
+// Frames still take the fixed frame time and run back to back: no vsync, no pacing, no audio
+// device (it would play on in real time between commands), and links are only recorded.
+int windowedDrive([[maybe_unused]] const LaunchOptions& options) {
+#if MUD_HAVE_WINDOW
+    if (!windowAvailable()) {
+        sayNoDisplay();
+        return 1;
+    }
+    HeadlessLoop::quitOnSignals();
+    Session::start(options, false);
+    WindowedRuntime runtime;
+    WindowedRuntime::Options wo;
+    wo.vsync = false;
+    wo.pace = false;
+    if (!runtime.open(wo)) return 1;  // the window has logged why
+    if (!loadStartScene(options.startScene)) return 1;
+    runtime.pollEvents();
+    return drive(options, &runtime.renderer());
+#else
+    sayNoWindowBuild();
     return 1;
 #endif
 }
@@ -164,6 +198,7 @@ int runProgram(const LaunchOptions& options) {
         return checkScenes();
     }
     if (options.mode == Mode::Windowed) return windowed(options);
+    if (options.mode == Mode::Drive && !options.headless) return windowedDrive(options);
     if (options.mode == Mode::Autoplay && !Autoplay::get()) {
         say(stderr, "this build has no autoplay yet; the game registers it when it has one");
         return 1;
@@ -172,7 +207,7 @@ int runProgram(const LaunchOptions& options) {
     HeadlessLoop::quitOnSignals();
     Session::start(options, false);
     if (!loadStartScene(options.startScene)) return 1;
-    return options.mode == Mode::Drive ? drive(options) : headless(options);
+    return options.mode == Mode::Drive ? drive(options, nullptr) : headless(options);
 }
 
 }  // namespace mud

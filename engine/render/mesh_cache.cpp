@@ -35,10 +35,8 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
         e.min = data.min;
         e.max = data.max;
         e.scene = perScene;
-        if (pieces.size() <= 1) {
-            upload(e, data);
-            e.parts = data.parts;
-        }
+        upload(e, data);
+        e.parts = data.parts;
     }
     if (pieces.size() > 1) {
         for (const MeshData& piece : pieces) {
@@ -86,6 +84,10 @@ void MeshCache::upload(Entry& e, const MeshData& data) {
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, istride,
                           reinterpret_cast<void*>(offsetof(InstanceData, tint)));
     glVertexAttribDivisor(6, 1);
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, istride,
+                          reinterpret_cast<void*>(offsetof(InstanceData, patternOffset)));
+    glVertexAttribDivisor(7, 1);
     glBindVertexArray(0);
 }
 

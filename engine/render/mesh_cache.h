@@ -16,7 +16,7 @@ public:
         std::vector<MeshData::Part> parts;
         Vec3 min, max;
         bool scene = false;       // built for one scene (terrain, road): dropped with it
-        std::vector<int> chunks;  // a big mesh is drawn as these pieces instead
+        std::vector<int> chunks;  // the pieces of a big mesh, drawn instead of it where lit
     };
 
     MeshCache() = default;
@@ -25,7 +25,7 @@ public:
     MeshCache& operator=(const MeshCache&) = delete;
 
     // The mesh for a shape, built on first use. Per-scene meshes larger than `chunkSize` in x
-    // or z come back as a group whose `chunks` are drawn in their place.
+    // or z also come with `chunks`: the same triangles in square pieces.
     int acquire(const MeshShape& shape, bool perScene, float chunkSize = 0);
     const Entry& entry(int id) const { return entries_[id]; }
     // The instance buffer layout is set on every VAO; the instanced attributes read from it.

@@ -22,6 +22,15 @@ namespace {
 
 RenderSystem* gCurrent = nullptr;
 
+// The bound read framebuffer's pixels, as a PNG.
+bool writePng(const std::string& path, int w, int h) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    return stbi_write_png(path.c_str(), w, h, 3, pixels.data(), w * 3) != 0;
+}
+
 }  // namespace
 
 struct RenderSystem::Impl {
@@ -34,12 +43,17 @@ struct RenderSystem::Impl {
     bool drawing = false;
     int failedShots = 0;
     std::vector<std::string> pendingShots;
+    bool keepNext = false;
+    unsigned keptFbo = 0, keptColor = 0;
+    int keptWidth = 0, keptHeight = 0;  // 0 until a frame was kept
 };
 
 RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
 
 RenderSystem::~RenderSystem() {
     if (gCurrent == this) gCurrent = nullptr;
+    if (impl_->keptFbo) glDeleteFramebuffers(1, &impl_->keptFbo);
+    if (impl_->keptColor) glDeleteRenderbuffers(1, &impl_->keptColor);
 }
 
 bool RenderSystem::init() {
@@ -83,6 +97,7 @@ void RenderSystem::afterGUI() {
         if (!writeScreenshot(path)) ++impl_->failedShots;
     }
     impl_->pendingShots.clear();
+    if (impl_->keepNext) keepFrame();
 }
 
 void RenderSystem::sceneUnloading(Scene&) {
@@ -106,15 +121,54 @@ void RenderSystem::finish() {
     glFinish();
 }
 
-bool RenderSystem::writeScreenshot(const std::string& path) {
-    const int w = impl_->width, h = impl_->height;
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+void RenderSystem::keepNextFrame() {
+    impl_->keepNext = true;
+}
+
+// A copy on the GPU side: cheaper than reading every kept frame back, and most are never
+// written.
+void RenderSystem::keepFrame() {
+    Impl& s = *impl_;
+    s.keepNext = false;
+    if (!s.keptFbo) {
+        glGenFramebuffers(1, &s.keptFbo);
+        glGenRenderbuffers(1, &s.keptColor);
+    }
+    if (s.keptWidth != s.width || s.keptHeight != s.height) {
+        glBindRenderbuffer(GL_RENDERBUFFER, s.keptColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, s.width, s.height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.keptFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  s.keptColor);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        s.keptWidth = s.width;
+        s.keptHeight = s.height;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), w, h, 3, pixels.data(), w * 3)) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.keptFbo);
+    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::string RenderSystem::writeKeptFrame(const std::string& path) {
+    const Impl& s = *impl_;
+    if (s.keptWidth == 0) return "no frame has been drawn yet";
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.keptFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const bool written = writePng(path, s.keptWidth, s.keptHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (!written) return "cannot write " + path;
+    Log::info("screenshot: wrote " + path);
+    return "";
+}
+
+bool RenderSystem::writeScreenshot(const std::string& path) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    if (!writePng(path, impl_->width, impl_->height)) {
         Log::error("screenshot: cannot write " + path);
         return false;
     }

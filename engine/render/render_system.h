@@ -39,11 +39,17 @@ public:
     void queueScreenshot(const std::string& path);
     bool frameInProgress() const;
     int failedScreenshots() const;  // writes that failed so far
+    // Copies the next frame drawn aside before it is presented, so that it can still be
+    // written after the swap (the automation driver's screenshot between frames).
+    void keepNextFrame();
+    // Writes the last kept frame as a PNG: "" on success, else why not.
+    std::string writeKeptFrame(const std::string& path);
     // Waits until the GPU has drawn everything sent so far (benchmarks time whole frames).
     void finish();
 
 private:
     bool writeScreenshot(const std::string& path);
+    void keepFrame();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

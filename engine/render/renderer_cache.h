@@ -15,6 +15,7 @@ struct RendererCache {
     unsigned meshVersion = ~0u;
     unsigned generation = 0;
     bool knownKind = true;
+    bool box = false;           // a unit box: a big one can be drawn as tiles of itself
     Vec3 shapeScale{1, 1, 1};   // unit meshes are stretched by the instance matrix
     Vec3 boundsMin, boundsMax;  // local, after shapeScale
     unsigned gridVersion = 0;   // of a TerrainCollider the mesh was built from

@@ -27,7 +27,14 @@ namespace mud {
 namespace {
 
 constexpr float kHaloMaxDistance = 250.0f;
-constexpr float kChunkSize = 64.0f;     // metres: pieces of terrains and roads culled on their own
+// Metres: the pieces of terrains and roads. On a software rasteriser every draw has a fixed
+// cost that outweighs drawing a few thousand triangles off screen, so such a mesh is drawn
+// whole (a level's terrain tiles of 200 m) unless a lamp reaches it: then as its pieces, so
+// that only the pieces in the lamp's reach pay for it on every pixel.
+constexpr float kChunkSize = 64.0f;
+constexpr float kBoxTile = 40.0f;   // metres
+constexpr uint32_t kDropped = ~0u;  // the mesh of an item replaced by its pieces
+constexpr int kMaxTilesPerSide = 64;
 constexpr float kStretchSpeed = 4.0f;   // world units per second before a particle streaks
 constexpr float kStretchTime = 0.025f;  // seconds of motion a streak shows
 constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
@@ -149,6 +156,7 @@ void SceneRenderer::resolve(Renderer& r) {
             Log::error("render: unknown mesh '" + r.mesh + "' on " + r.gameObject().path() +
                        "; drawing a box");
         }
+        c.box = shape.kind == MeshShape::Kind::Box;
         c.shapeScale = unitScale(shape);
         bool perScene =
             shape.kind == MeshShape::Kind::Terrain || shape.kind == MeshShape::Kind::Road;
@@ -239,7 +247,8 @@ void SceneRenderer::collect() {
     lamps.clear();
     bool sunFromLight = f_.sunFromCycle;
     // Beyond this the fog leaves under 2% of a surface's own colour.
-    const float fogReach = f_.fog.a > 0 ? 1.98f / f_.fog.a : 1e30f;
+    fogReach_ = f_.fog.a > 0 ? 1.98f / f_.fog.a : 1e30f;
+    const float fogReach = fogReach_;
 
     for (Component* comp : World::get().liveComponents()) {
         if (!comp->isActiveAndEnabled()) continue;
@@ -255,11 +264,10 @@ void SceneRenderer::collect() {
                 float s = col == 0 ? c.shapeScale.x : col == 1 ? c.shapeScale.y : c.shapeScale.z;
                 for (int i = 0; i < 3; ++i) model.m[col * 4 + i] *= s;
             }
-            const MeshCache::Entry& whole = meshes_.entry(c.mesh);
-            if (whole.chunks.empty()) {
-                addMesh(*r, c, c.mesh, model);
+            if (c.box) {
+                addBox(*r, c, model);
             } else {
-                for (int chunk : whole.chunks) addMesh(*r, c, chunk, model);
+                addMesh(*r, c, c.mesh, model);
             }
         } else if (auto* l = dynamic_cast<Light*>(comp)) {
             if (l->type == Light::Type::Directional) {
@@ -333,16 +341,40 @@ void SceneRenderer::collect() {
     }
 }
 
+// A lamp lights every pixel of each instance it reaches, so a box larger than a tile (a
+// street's asphalt, a pavement, a river bed) goes in as tiles of itself that are culled and
+// lit on their own; the pattern offset keeps its pattern in place across the tiles.
+void SceneRenderer::addBox(const Renderer& r, const RendererCache& c, const Mat4& model) {
+    const float lx = column(model, 0).length(), lz = column(model, 2).length();
+    const int nx = std::clamp(int(std::ceil(lx / kBoxTile)), 1, kMaxTilesPerSide);
+    const int nz = std::clamp(int(std::ceil(lz / kBoxTile)), 1, kMaxTilesPerSide);
+    if (nx == 1 && nz == 1) return addMesh(r, c, c.mesh, model);
+    const Vec3 scale{lx, column(model, 1).length(), lz};
+    Mat4 tile = model;
+    for (int i = 0; i < 3; ++i) {
+        tile.m[i] = model.m[i] / float(nx);
+        tile.m[8 + i] = model.m[8 + i] / float(nz);
+    }
+    for (int j = 0; j < nz; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const Vec3 o{(i + 0.5f) / float(nx) - 0.5f, 0, (j + 0.5f) / float(nz) - 0.5f};
+            const Vec3 at = model.transformPoint(o);
+            tile.m[12] = at.x, tile.m[13] = at.y, tile.m[14] = at.z;
+            addMesh(r, c, c.mesh, tile, {o.x * scale.x, 0, o.z * scale.z});
+        }
+    }
+}
+
 // One mesh (or one piece of a big one) of a renderer: culled, then one item per part.
-void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
-                            const Mat4& model) {
+void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model,
+                            Vec3 patternOffset) {
     const MeshCache::Entry& e = meshes_.entry(mesh);
     Vec3 half = (e.max - e.min) * 0.5f;
     Vec3 centre = model.transformPoint((e.max + e.min) * 0.5f);
     Vec3 ext{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
              half.z * column(model, 2).length()};
     const float radius = ext.length();
-    if (!visible(centre, radius)) {
+    if (!visible(centre, radius) || distance(centre, f_.camPos) - radius > fogReach_) {
         ++objectsCulled_;
         return;
     }
@@ -353,6 +385,10 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
     inst.tint[1] = r.tint.g;
     inst.tint[2] = r.tint.b;
     inst.tint[3] = r.tint.a;
+    inst.patternOffset[0] = patternOffset.x;
+    inst.patternOffset[1] = patternOffset.y;
+    inst.patternOffset[2] = patternOffset.z;
+    inst.patternOffset[3] = 0;
     const uint32_t index = static_cast<uint32_t>(instances_.size());
     instances_.push_back(inst);
     const float depth = dot(centre - f_.camPos, f_.camForward);
@@ -368,7 +404,8 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
                       index,
                       uint32_t(mesh),
                       p,
-                      uint32_t(mat)};
+                      uint32_t(mat),
+                      0};
         bool seeThrough = lib.material(mat).color.a < 0.999f || r.tint.a < 0.999f;
         (seeThrough ? transparent_ : opaque_).push_back(item);
     }
@@ -432,18 +469,25 @@ void SceneRenderer::applyMaterial(int id) {
 void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
     if (items.empty()) return;
     runs_.clear();
+    for (DrawItem& it : items) it.lights = lightMask(it);
+    if (!transparent) splitLitMeshes(items);
     if (transparent) {
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.depth != b.depth ? a.depth > b.depth : a.key < b.key;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.key != b.key ? a.key < b.key : a.lights < b.lights;
         });
     } else {
-        std::sort(items.begin(), items.end(),
-                  [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+        // Near to far inside a run too, so that the early depth test skips what is behind.
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.key != b.key) return a.key < b.key;
+            return a.lights != b.lights ? a.lights < b.lights : a.depth < b.depth;
+        });
     }
     for (uint32_t i = 0; i < items.size();) {
         uint32_t j = i + 1;
         float nearest = items[i].depth;
-        while (j < items.size() && items[j].key == items[i].key)
+        while (j < items.size() && items[j].key == items[i].key &&
+               items[j].lights == items[i].lights)
             nearest = std::min(nearest, items[j++].depth);
         bool late = !transparent && meshes_.entry(int(items[i].mesh)).scene;
         runs_.push_back({i, j, late ? 1e30f + nearest : nearest});
@@ -470,7 +514,7 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     size_t first = 0;
     for (const Run& r : runs_) {
         const DrawItem& it = items[r.begin];
-        lightsFor(items, r.begin, r.end);
+        lightsFor(it.lights);
         const MeshProgram& prog =
             programFor(int(runLights_.size()), MaterialLibrary::get().material(int(it.material)));
         if (&prog != bound) {
@@ -513,6 +557,9 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         }
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+        glVertexAttribPointer(
+            7, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(InstanceData, patternOffset)));
         const MeshData::Part& part = e.parts[it.part];
         const GLsizei count = GLsizei(r.end - r.begin);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(part.indexCount), GL_UNSIGNED_INT,
@@ -620,18 +667,59 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
     return use;
 }
 
-void SceneRenderer::lightsFor(const std::vector<DrawItem>& items, uint32_t begin, uint32_t end) {
-    runLights_.clear();
+void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
+    const size_t count = items.size();
+    bool split = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (items[i].lights == 0) continue;
+        const MeshCache::Entry& e = meshes_.entry(int(items[i].mesh));
+        if (e.chunks.empty()) continue;
+        split = true;
+        Mat4 model;
+        std::copy(std::begin(instances_[items[i].instance].model),
+                  std::end(instances_[items[i].instance].model), model.m);
+        for (int chunk : e.chunks) {
+            const MeshCache::Entry& piece = meshes_.entry(chunk);
+            if (piece.parts[items[i].part].indexCount == 0) continue;
+            DrawItem it = items[i];
+            it.mesh = uint32_t(chunk);
+            it.key = (it.key & ~(uint64_t(0xffffff) << 16)) | (uint64_t(chunk) << 16);
+            const Vec3 half = (piece.max - piece.min) * 0.5f;
+            it.centre = model.transformPoint((piece.max + piece.min) * 0.5f);
+            it.radius = Vec3{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
+                             half.z * column(model, 2).length()}
+                            .length();
+            if (!visible(it.centre, it.radius)) continue;
+            it.depth = dot(it.centre - f_.camPos, f_.camForward);
+            it.lights = lightMask(it);
+            items.push_back(it);
+        }
+        items[i].mesh = kDropped;
+    }
+    if (split) {
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [](const DrawItem& it) { return it.mesh == kDropped; }),
+                    items.end());
+    }
+}
+
+// Each instance pays only for the lamps that reach it: a run shares one light set, so items
+// are split into runs by the set as well as by material and mesh.
+uint32_t SceneRenderer::lightMask(const DrawItem& item) const {
+    uint32_t mask = 0;
     for (int l = 0; l < lightCount_; ++l) {
         const LightSlot& s = lights_[l];
         const Vec3 at{s.pos[0], s.pos[1], s.pos[2]};
-        for (uint32_t k = begin; k < end; ++k) {
-            const float reach = items[k].radius + s.pos[3];
-            if ((items[k].centre - at).sqrLength() < reach * reach) {
-                runLights_.push_back(l);
-                break;
-            }
-        }
+        const float reach = item.radius + s.pos[3];
+        if ((item.centre - at).sqrLength() < reach * reach) mask |= 1u << l;
+    }
+    return mask;
+}
+
+void SceneRenderer::lightsFor(uint32_t mask) {
+    runLights_.clear();
+    for (int l = 0; l < lightCount_; ++l) {
+        if (mask & (1u << l)) runLights_.push_back(l);
     }
 }
 

@@ -40,6 +40,7 @@ private:
         uint32_t mesh;
         uint32_t part;
         uint32_t material;
+        uint32_t lights = 0;  // bit l: the frame's lamp l reaches this item
     };
     struct Run {
         uint32_t begin, end;  // items of one instanced draw
@@ -68,7 +69,9 @@ private:
     };
 
     void resolve(Renderer& r);
-    void addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model);
+    void addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model,
+                 Vec3 patternOffset = {});
+    void addBox(const Renderer& r, const RendererCache& c, const Mat4& model);
     void setupFrame(Camera& cam, int width, int height, const Skybox& sky);
     void collect();
     void collectLights();
@@ -100,8 +103,11 @@ private:
     void setFrameUniforms(const MeshProgram& p);
     // The program for a run: the smallest light count that fits, built on first use.
     MeshProgram& programFor(int lights, const Material& m);
-    // The frame's lamps that reach any instance of a run, into runLights_.
-    void lightsFor(const std::vector<DrawItem>& items, uint32_t begin, uint32_t end);
+    uint32_t lightMask(const DrawItem& item) const;
+    // A lit per-scene mesh that has pieces goes in as its pieces in view.
+    void splitLitMeshes(std::vector<DrawItem>& items);
+    // The lamps of a light mask, into runLights_.
+    void lightsFor(uint32_t mask);
 
     MeshProgram meshPrograms_[kVariants][2][2];  // [lights][pattern][reflect]
     unsigned frame_ = 0;
@@ -135,6 +141,7 @@ private:
     std::vector<BillboardVertex> alphaQuads_, glowQuads_;
     std::vector<std::string> reportedMeshes_;
     int objectsDrawn_ = 0, objectsCulled_ = 0;
+    float fogReach_ = 1e30f;  // metres beyond which the fog hides a surface
 };
 
 }  // namespace mud

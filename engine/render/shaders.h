@@ -22,6 +22,7 @@ layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iTint;
+layout(location = 7) in vec4 iPatternOffset;
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec4 uFog;
@@ -37,7 +38,7 @@ void main() {
     vec3 sc = vec3(length(m3[0]), length(m3[1]), length(m3[2]));
     vWorld = w.xyz;
     vNormal = m3 * (aNormal / max(sc * sc, vec3(1e-8)));
-    vPattern = aPos * sc;
+    vPattern = aPos * sc + iPatternOffset.xyz;
     vTint = iTint;
     // Fog per vertex: it changes slowly across a face, and pixels are what cost here.
     float f = uFog.a * length(w.xyz - uCamPos);

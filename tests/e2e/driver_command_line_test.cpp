@@ -39,7 +39,6 @@ TEST(CommandLine, AWrongCommandLineIsOneErrorLineAndExitCodeTwo) {
         {{"--scene="}, "--scene needs a non-empty value"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--headless=yes"}, "--headless takes no value"},
-        {{"--drive"}, "--drive needs --headless"},
         {{"--autoplay"}, "--autoplay needs --headless"},
         {{"--headless", "--levels", "1-3"}, "--levels needs --autoplay"},
         {{"--headless", "--autoplay", "--levels", "3-1"}, "--levels: expected A-B"},
@@ -52,7 +51,7 @@ TEST(CommandLine, AWrongCommandLineIsOneErrorLineAndExitCodeTwo) {
          "--frames and --seconds do not go together"},
         {{"--headless", "--drive", "--frames", "5"}, "--drive and --frames do not go together"},
         {{"--seconds", "1"}, "--seconds needs --headless"},
-        {{"--dt", "0.1"}, "--dt needs --headless"},
+        {{"--dt", "0.1"}, "--dt needs --headless or --drive"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
         {{"--headless", "--frames", "1", "--screenshot", "a.png"}, "do not go together"},
         {{"--check-scenes", "--headless"}, "--check-scenes and --headless do not go together"},
@@ -138,10 +137,14 @@ TEST(CommandLine, ARunThatCannotStartSaysWhyAndExitsOne) {
               std::string::npos)
         << noScene.err;
 
-    Result noWindow =
-        mudlark({"--content", MUD_FIXTURES_DIR "/driver", "--data-dir", data.path()}, true);
-    EXPECT_EQ(noWindow.exitCode, 1);
-    EXPECT_NE(noWindow.err.find("mudlark --headless"), std::string::npos) << noWindow.err;
+    for (bool driven : {false, true}) {
+        std::vector<std::string> args = {"--content", MUD_FIXTURES_DIR "/driver", "--data-dir",
+                                         data.path()};
+        if (driven) args.push_back("--drive");
+        Result noWindow = mudlark(args, true);
+        EXPECT_EQ(noWindow.exitCode, 1) << driven;
+        EXPECT_NE(noWindow.err.find("mudlark --headless"), std::string::npos) << noWindow.err;
+    }
     EXPECT_EQ(mudlark({"--window-available"}, true).exitCode, 1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "engine/core/log.h"
@@ -165,6 +166,80 @@ TEST_F(RenderFrame, SameMeshAndMaterialDrawAsOneInstancedCallAndHiddenOnesAreCul
     EXPECT_EQ(s.objectsCulled, 30);
     EXPECT_EQ(s.drawCalls, 1);
     EXPECT_EQ(s.triangles, 100 * 12);
+}
+
+// A street a kilometre long looks, near the camera, like a short one of the same material
+// starting at the same place: neither the fog of its far corners nor its drawing in tiles
+// shows up close by. (Both start 15 m behind the camera, so their patterns line up, and the
+// long one's tiles do not.)
+TEST_F(RenderFrame, AHugeBoxLooksLikeASmallOneNearTheCamera) {
+    MaterialLibrary::get().define(Material{.name = "tiles",
+                                           .color = {0.8f, 0.3f, 0.2f, 1},
+                                           .pattern = Material::Pattern::Checker,
+                                           .patternColor = {0.2f, 0.3f, 0.8f, 1},
+                                           .patternScale = 0.5f});
+    RenderSettings::setFog(true);
+    RenderSettings::setFogDensity(0.004f);
+    Camera& cam = camera({0.9f, 0.9f, 0.9f, 1});
+    cam.farClipPlane = 900;
+    cam.transform().setPosition({0.3f, 3, 0.2f});
+    cam.transform().setEulerAngles({20, 0, 0});
+    ScreenshotImage small, huge;
+    for (float length : {30.0f, 1210.0f}) {
+        MeshRenderer& street = object("Street", "box", {0, -0.02f, length * 0.5f - 15}, {"tiles"});
+        street.size = {12, 0.04f, length};
+        w().frames(1);
+        (length < 100 ? small : huge) = w().shot();
+        street.gameObject().setActive(false);
+    }
+    int checked = 0;
+    for (int y = 500; y < 720; y += 11) {
+        for (int x = 500; x < 780; x += 23) {
+            EXPECT_TRUE(near(huge.at(x, y), small.at(x, y), 0.04f)) << x << ", " << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+// A terrain is drawn whole until a lamp reaches it, then as pieces where the lamp is: the
+// picture away from the lamp stays the same, with no piece missing or drawn twice.
+TEST_F(RenderFrame, ALampOnATerrainLightsItsPieceAndLeavesTheRestAsItWas) {
+    Camera& cam = camera({0.9f, 0.9f, 0.9f, 1});
+    cam.farClipPlane = 900;
+    cam.transform().setPosition({0, 30, -190});
+    cam.transform().setEulerAngles({12, 0, 0});
+    MeshRenderer& land = object("Land", "terrain", {0, 0, 0}, {"grass"});
+    land.size = {400, 16, 400};
+    land.resolution = 80;
+    land.seed = 3;
+    GameObject* lampObject = World::get().createObject("Lamp");
+    lampObject->transform().setPosition({0, 12, -120});
+    Light& lamp = lampObject->addComponent<Light>();
+    lamp.color = {1, 0.2f, 0.2f, 1};
+    lamp.range = 25;
+    lamp.intensity = 0;
+    w().frames(1);
+    ScreenshotImage dark = w().shot();
+    const int wholeCalls = w().renderer().stats().drawCalls;
+    lamp.intensity = 3;
+    w().frames(1);
+    ScreenshotImage lit = w().shot();
+    EXPECT_GT(w().renderer().stats().drawCalls, wholeCalls) << "drawn in pieces where lit";
+
+    const Vec3 at = cam.worldToScreenPoint({0, land.terrainHeight(0, -120), -120});
+    const Color under = lit.at(int(at.x), int(at.y)), before = dark.at(int(at.x), int(at.y));
+    EXPECT_GT(under.r, before.r + 0.2f) << "the lamp lights the ground under it";
+    int same = 0, checked = 0;
+    for (int y = 0; y < 720; y += 24) {
+        for (int x = 0; x < 1280; x += 40) {
+            if (std::abs(x - at.x) + std::abs(y - at.y) < 400) continue;
+            ++checked;
+            same += near(lit.at(x, y), dark.at(x, y), 0.02f);
+        }
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_EQ(same, checked) << "away from the lamp nothing changes";
 }
 
 TEST_F(RenderFrame, ALineShowsWhileItsRendererIsEnabled) {

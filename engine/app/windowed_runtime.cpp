@@ -1,0 +1,60 @@
+#include "engine/app/windowed_runtime.h"
+
+#include "engine/core/world.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/render_system.h"
+
+namespace mud {
+namespace {
+
+class WindowedFrame : public EngineSystem {
+public:
+    WindowedFrame(SdlWindow& window, RenderSystem& renderer)
+        : window_(window), renderer_(renderer) {}
+    void beginFrame() override { renderer_.beginFrame(); }
+    void render() override { renderer_.render(); }
+    void afterGUI() override {
+        renderer_.afterGUI();
+        window_.present();
+        window_.pollEvents();
+    }
+    void sceneUnloading(Scene& s) override { renderer_.sceneUnloading(s); }
+
+private:
+    SdlWindow& window_;
+    RenderSystem& renderer_;
+};
+
+}  // namespace
+
+// Members go in reverse: the frame leaves the World first, the GL context goes last.
+struct WindowedRuntime::Impl {
+    SdlWindow window;
+    RenderSystem renderer;
+    WindowedFrame frame{window, renderer};
+    bool attached = false;
+};
+
+WindowedRuntime::WindowedRuntime() : impl_(std::make_unique<Impl>()) {}
+
+WindowedRuntime::~WindowedRuntime() {
+    if (impl_->attached) World::get().removeSystem(&impl_->frame);
+}
+
+bool WindowedRuntime::open(const Options& options) {
+    if (impl_->attached) return true;
+    if (!impl_->window.open(options) || !impl_->renderer.init()) return false;
+    World::get().addSystem(&impl_->frame);
+    impl_->attached = true;
+    return true;
+}
+
+RenderSystem& WindowedRuntime::renderer() {
+    return impl_->renderer;
+}
+
+void WindowedRuntime::pollEvents() {
+    impl_->window.pollEvents();
+}
+
+}  // namespace mud
