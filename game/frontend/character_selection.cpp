@@ -108,6 +108,7 @@ void CharacterSelection::start() {
     showBalance();
     nextCar();
     AudioListener::setPause(false);
+    bringMusicUp("CharacterSelection");
 }
 
 // ---- carousel ----

@@ -207,6 +207,25 @@ TEST_F(FrontendDrive, PlayingStraightFromTheMenuDrivesTheVehicleEveryoneOwns) {
     EXPECT_GT(std::hypot(dx, dz), 5.0) << before.dump() << " -> " << after.dump();
 }
 
+// Gameplay turns the music down to a murmur; each menu it leads back to must bring it up again.
+TEST_F(FrontendDrive, TheMusicComesBackUpInEveryMenuAfterARun) {
+    const auto musicVolume = [&] {
+        return ok({{"cmd", "get"}, {"path", "Music"}, {"component", "AudioSource"}, {"field", "volume"}})
+            .value("value", -1.0);
+    };
+    click("Canvas/PrivacyPanel/Card/Accept");
+    for (const char* menu : {"MainMenu", "CharacterSelection"}) {
+        SCOPED_TRACE(menu);
+        ok({{"cmd", "load"}, {"scene", "GamePlay"}});
+        frames(1);
+        EXPECT_LT(musicVolume(), 0.1);
+        ok({{"cmd", "load"}, {"scene", menu}});
+        frames(1);
+        EXPECT_EQ(musicVolume(), 1.0);
+        EXPECT_EQ(ok({{"cmd", "find"}, {"tag", "Music"}})["paths"], json::array({"Music"}));
+    }
+}
+
 TEST_F(FrontendDrive, ALockedVehicleStaysLockedWhenTheCoinsFallShort) {
     click("Canvas/PrivacyPanel/Card/Accept");
     go("Canvas/Showroom");
