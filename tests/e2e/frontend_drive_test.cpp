@@ -210,7 +210,10 @@ TEST_F(FrontendDrive, PlayingStraightFromTheMenuDrivesTheVehicleEveryoneOwns) {
 // Gameplay turns the music down to a murmur; each menu it leads back to must bring it up again.
 TEST_F(FrontendDrive, TheMusicComesBackUpInEveryMenuAfterARun) {
     const auto musicVolume = [&] {
-        return ok({{"cmd", "get"}, {"path", "Music"}, {"component", "AudioSource"}, {"field", "volume"}})
+        return ok({{"cmd", "get"},
+                   {"path", "Music"},
+                   {"component", "AudioSource"},
+                   {"field", "volume"}})
             .value("value", -1.0);
     };
     click("Canvas/PrivacyPanel/Card/Accept");
