@@ -108,6 +108,7 @@ void CharacterSelection::start() {
     showBalance();
     nextCar();
     AudioListener::setPause(false);
+    bringMusicUp("CharacterSelection");
 }
 
 // ---- carousel ----
@@ -279,8 +280,17 @@ void CharacterSelection::toMainMenu() {
     SceneManager::load("MainMenu");
 }
 
+// Once the last level is done, completion has moved `activeLevel` past it: the gameplay scene
+// has no such level and would drop the vehicle through an empty world. The quick start drives
+// the last level again instead.
+void CharacterSelection::keepPlayableLevelOnLeaving() {
+    if (GameConstants::activeLevel < 1) GameConstants::activeLevel = 1;
+    if (GameConstants::activeLevel > kLevelCount) GameConstants::activeLevel = kLevelCount;
+}
+
 void CharacterSelection::LoadScreen() {
     keepOwnedVehicleOnLeaving();
+    keepPlayableLevelOnLeaving();
     show(*this, loading, "loading", true);
     show(*this, cars, "cars", false);
     invoke("nativeAdStarted", kNativeAdSeconds);

@@ -18,6 +18,7 @@ public:
     static void describe(Schema<CharacterSelection>& s);
 
     static constexpr int kVehicleCount = 4;
+    static constexpr int kLevelCount = 10;
     static constexpr float kRewardCoins = 200.0f;
     static constexpr float kNativeAdSeconds = 3.0f;
     static constexpr const char* kWatchVideoText =
@@ -74,6 +75,7 @@ private:
     void showBalance();
     void showDialog(const char* text);
     void keepOwnedVehicleOnLeaving();
+    void keepPlayableLevelOnLeaving();
 };
 
 }  // namespace mud::game

@@ -46,13 +46,7 @@ void LevelSelection::describe(Schema<LevelSelection>& s) {
 
 // Gameplay turns the music down; coming back here brings it up again.
 void LevelSelection::awake() {
-    GameObject* music = World::get().findWithTag("Music");
-    AudioSource* source = music ? music->getComponent<AudioSource>() : nullptr;
-    if (!source) {
-        Log::warning("LevelSelection: no music (an object tagged Music with an AudioSource)");
-        return;
-    }
-    source->volume = kMusicVolume;
+    bringMusicUp("LevelSelection");
 }
 
 void LevelSelection::start() {

@@ -26,6 +26,7 @@ void MainMenu::describe(Schema<MainMenu>& s) {
 
 void MainMenu::start() {
     AudioListener::setPause(false);
+    bringMusicUp("MainMenu");
     Time::setTimeScale(1);
     // Written, not saved: they reach the disk with the next save or when the game quits.
     if (!Prefs::hasKey(GameConstants::unlockedLevels)) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
 
 namespace mud::game {
 
@@ -75,6 +76,20 @@ Routine loadGamePlay(const Component& self, Ref<Slider> slider,
             Log::info("1");
         }
         co_await NextFrame{};
+    }
+}
+
+void bringMusicUp(std::string_view who) {
+    bool found = false;
+    // A menu's own copy of the music may still be there in the frame it removes itself.
+    for (GameObject* music : World::get().findAllWithTag("Music")) {
+        if (auto* source = music->getComponent<AudioSource>()) {
+            source->volume = 1.0f;
+            found = true;
+        }
+    }
+    if (!found) {
+        Log::warning(std::string(who) + ": no music (an object tagged Music with an AudioSource)");
     }
 }
 

@@ -22,6 +22,10 @@ void setText(const Component& self, const Ref<Text>& text, std::string_view fiel
 void setValue(const Component& self, const Ref<Slider>& slider, std::string_view field,
               float value);
 
+// Gameplay turns the menu music down; every menu it leads back to brings it up to full volume
+// again. `who` names the menu in the warning logged when there is no music to find.
+void bringMusicUp(std::string_view who);
+
 // The coin balance as the menus show it: rounded to the nearest integer, a half going to the
 // even neighbour, in plain decimal digits.
 std::string formatCoins(float balance);

@@ -5,6 +5,7 @@
 #include "game/frontend/level_selection.h"
 #include "game/frontend/load_player.h"
 #include "game/frontend/main_menu.h"
+#include "game/frontend/panel_switch.h"
 #include "game/frontend/privacy_policy.h"
 #include "game/frontend/radial_loading_bar.h"
 #include "game/frontend/scene_link.h"
@@ -26,6 +27,7 @@ void registerFrontendTypes() {
     r.add<SelectVehicle>("SelectVehicle");
     r.add<LoadPlayer>("LoadPlayer");
     r.add<SceneLink>("SceneLink");
+    r.add<PanelSwitch>("PanelSwitch");
 }
 
 }  // namespace mud::game

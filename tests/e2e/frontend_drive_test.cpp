@@ -207,6 +207,28 @@ TEST_F(FrontendDrive, PlayingStraightFromTheMenuDrivesTheVehicleEveryoneOwns) {
     EXPECT_GT(std::hypot(dx, dz), 5.0) << before.dump() << " -> " << after.dump();
 }
 
+// Gameplay turns the music down to a murmur; each menu it leads back to must bring it up again.
+TEST_F(FrontendDrive, TheMusicComesBackUpInEveryMenuAfterARun) {
+    const auto musicVolume = [&] {
+        return ok({{"cmd", "get"},
+                   {"path", "Music"},
+                   {"component", "AudioSource"},
+                   {"field", "volume"}})
+            .value("value", -1.0);
+    };
+    click("Canvas/PrivacyPanel/Card/Accept");
+    for (const char* menu : {"MainMenu", "CharacterSelection"}) {
+        SCOPED_TRACE(menu);
+        ok({{"cmd", "load"}, {"scene", "GamePlay"}});
+        frames(1);
+        EXPECT_LT(musicVolume(), 0.1);
+        ok({{"cmd", "load"}, {"scene", menu}});
+        frames(1);
+        EXPECT_EQ(musicVolume(), 1.0);
+        EXPECT_EQ(ok({{"cmd", "find"}, {"tag", "Music"}})["paths"], json::array({"Music"}));
+    }
+}
+
 TEST_F(FrontendDrive, ALockedVehicleStaysLockedWhenTheCoinsFallShort) {
     click("Canvas/PrivacyPanel/Card/Accept");
     go("Canvas/Showroom");
@@ -280,6 +302,47 @@ TEST_F(FrontendDrive, BothLoadingScreensOpenThePickedLevel) {
     for (int frame = 0; frame < 50 && scene() == "CharacterSelection"; ++frame) frames(1);
     EXPECT_EQ(scene(), "GamePlay");
     EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 3);
+}
+
+// The coins help panel shares its shade with the coins dialog: once closed, or left for the
+// video, it must not come back behind the next dialog.
+TEST_F(FrontendDrive, TheCoinsHelpDoesNotComeBackBehindTheNextDialog) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    go("Canvas/Showroom");
+    click("Canvas/EarnCoins");
+    EXPECT_TRUE(shown("Canvas/Shade/StorePanel"));
+    click("Canvas/Shade/StorePanel/Card/Close");
+    EXPECT_FALSE(shown("Canvas/Shade"));
+    EXPECT_TRUE(shown("Cars"));
+
+    click("Canvas/FreeCoins");
+    EXPECT_TRUE(shown("Canvas/StoreDialog"));
+    EXPECT_FALSE(shown("Canvas/Shade/StorePanel"));
+    click("Canvas/StoreDialog/Card/Close");
+
+    click("Canvas/EarnCoins");
+    click("Canvas/Shade/StorePanel/Card/Watch");
+    EXPECT_TRUE(shown("Canvas/StoreDialog"));
+    EXPECT_FALSE(shown("Canvas/Shade/StorePanel"));
+    EXPECT_EQ(text("Canvas/StoreDialog/Card/Message"),
+              "Are you sure you want to watch Video AD to get 200 Coins !!");
+}
+
+// Finishing level 10 moves the game on to a level 11 that does not exist; the showroom's quick
+// start must still open a level that can be driven, not an empty world the vehicle falls through.
+TEST_F(FrontendDrive, DriveNowAfterTheLastLevelDrivesTheLastLevelAgain) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    ok({{"cmd", "setPref"}, {"key", "unlockedLevels"}, {"int", 11}});
+    ok({{"cmd", "setState"}, {"field", "activeLevel"}, {"value", 11}});
+    go("Canvas/Showroom");
+    click("Canvas/Select/DriveNow");
+    for (int i = 0; i < 20 && scene() != "GamePlay"; ++i) seconds(0.5);
+    ASSERT_EQ(scene(), "GamePlay");
+    frames(2);
+    EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 10);
+    EXPECT_TRUE(shown("Briefing/Box"));
+    EXPECT_TRUE(shown("Levels/Level10"));
+    EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 0.0);
 }
 
 TEST_F(FrontendDrive, TheModeSelectionLeadsToTheCareer) {

@@ -61,6 +61,21 @@ TEST_F(MenuContentTest, NoControlLiesUnderTheBanner) {
     }
 }
 
+// A locked vehicle's hint is shown together with the unlock button: neither may hide the other.
+TEST_F(MenuContentTest, TheUnlockHintsStayClearOfTheShowroomButtons) {
+    open("CharacterSelection");
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (const char* hint : {"Canvas/Hint2", "Canvas/Hint3", "Canvas/Hint4"}) {
+        for (const char* button : {"Canvas/Unlock", "Canvas/Select/ChooseLevel",
+                                   "Canvas/Select/DriveNow", "Canvas/Previous", "Canvas/Next"}) {
+            EXPECT_FALSE(overlaps(screenRectOf(object(hint)), screenRectOf(object(button))))
+                << hint << " and " << button;
+        }
+    }
+}
+
 TEST_F(MenuContentTest, EachLevelButtonSelectsItsLevelAndHoldsItsOwnLock) {
     open("LevelSelection");
     const auto& locks = get<LevelSelection>("Levels").locks;
