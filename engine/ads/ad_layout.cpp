@@ -6,9 +6,10 @@
 
 namespace mud::adlayout {
 namespace {
-// Banner sizes are density-independent; a landscape phone is about 360 of them tall.
+// Banner sizes are density-independent; a landscape phone is about 640 x 360 of them. A
+// narrower window scales by its width, as the menus under the banner do.
 float dpScale(Vec2 screen) {
-    return std::max(screen.y / 360.0f, 0.5f);
+    return std::max(std::min(screen.y / 360.0f, screen.x / 640.0f), 0.5f);
 }
 }  // namespace
 

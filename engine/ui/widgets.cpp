@@ -13,7 +13,9 @@ void Canvas::describe(Schema<Canvas>& s) {
 }
 
 float Canvas::scaleFactor() const {
-    return referenceResolution.y > 0 ? static_cast<float>(Screen::height()) / referenceResolution.y : 1.0f;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    return std::min(static_cast<float>(Screen::height()) / referenceResolution.y,
+                    static_cast<float>(Screen::width()) / referenceResolution.x);
 }
 
 void RectTransform::describe(Schema<RectTransform>& s) {

@@ -15,7 +15,8 @@ struct Rect {
 };
 
 // The root of a user interface. Children lay out against a reference resolution that
-// scales with the screen (match by height: landscape phones differ mostly in width).
+// scales with the screen: by height on screens at least as wide as it (landscape phones
+// differ mostly in width), by width on narrower ones, so nothing falls off the sides.
 class Canvas : public Component {
 public:
     static void describe(Schema<Canvas>& s);

@@ -39,26 +39,36 @@ TEST_F(MenuContentTest, MenuScenesRunWithoutErrors) {
 }
 
 // The banner stays on show over every menu, so a control under it cannot be reached: every
-// button and slider, shown or not yet, must lie clear of the bottom banner strip.
-TEST_F(MenuContentTest, NoControlLiesUnderTheBanner) {
+// button and slider, shown or not yet, must lie clear of the bottom banner strip and inside the
+// screen, on a 16:9 window, a narrower 4:3 one and a wide phone alike.
+TEST_F(MenuContentTest, NoControlLiesUnderTheBannerOrOffTheScreen) {
     const BannerHandle shipped{1, BannerSize::Standard, BannerPosition::Bottom, "standard"};
-    const Rect banner = adlayout::bannerRect(shipped, adlayout::screenSize());
-    const auto overlaps = [&](const Rect& r) {
-        return r.x < banner.x + banner.w && banner.x < r.x + r.w && r.y < banner.y + banner.h &&
-               banner.y < r.y + r.h;
-    };
-    for (const char* scene : kMenuScenes) {
-        SCOPED_TRACE(scene);
-        open(scene);
-        for (GameObject* root : World::get().roots()) {
-            for (Button* b : root->getComponentsInChildren<Button>(true)) {
-                EXPECT_FALSE(overlaps(screenRectOf(b->gameObject()))) << b->gameObject().name();
-            }
-            for (Slider* s : root->getComponentsInChildren<Slider>(true)) {
-                EXPECT_FALSE(overlaps(screenRectOf(s->gameObject()))) << s->gameObject().name();
+    const Vec2 screens[] = {{1280, 720}, {960, 720}, {1024, 768}, {1600, 720}, {800, 600}};
+    for (Vec2 screen : screens) {
+        Screen::setSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        const Rect banner = adlayout::bannerRect(shipped, adlayout::screenSize());
+        const auto clear = [&](const Rect& r) {
+            const bool underBanner = r.x < banner.x + banner.w && banner.x < r.x + r.w &&
+                                     r.y < banner.y + banner.h && banner.y < r.y + r.h;
+            const bool onScreen = r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= screen.x + 0.5f &&
+                                  r.y + r.h <= screen.y + 0.5f;
+            return !underBanner && onScreen;
+        };
+        for (const char* scene : kMenuScenes) {
+            SCOPED_TRACE(std::string(scene) + " at " + std::to_string(int(screen.x)) + "x" +
+                         std::to_string(int(screen.y)));
+            open(scene);
+            for (GameObject* root : World::get().roots()) {
+                for (Button* b : root->getComponentsInChildren<Button>(true)) {
+                    EXPECT_TRUE(clear(screenRectOf(b->gameObject()))) << b->gameObject().path();
+                }
+                for (Slider* s : root->getComponentsInChildren<Slider>(true)) {
+                    EXPECT_TRUE(clear(screenRectOf(s->gameObject()))) << s->gameObject().path();
+                }
             }
         }
     }
+    Screen::setSize(1280, 720);
 }
 
 // A locked vehicle's hint is shown together with the unlock button: neither may hide the other.
