@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -63,6 +64,9 @@ public:
     virtual void onApplicationQuit() {}
     virtual void onAnimatorIK(int /*layer*/) {}
     virtual void onGUI() { skipGUI_ = true; }
+    // What the content check finds wrong in this component's fields beyond what loading
+    // checks, one short phrase each ("materials: unknown material 'x'").
+    virtual void checkContent(std::vector<std::string>& /*faults*/) const {}
 
 private:
     friend class GameObject;

@@ -7,6 +7,7 @@
 
 #include "engine/core/json_value.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/world.h"
 
@@ -178,10 +179,27 @@ std::vector<std::string> SceneManager::checkContent() {
         if (e.path().extension() == ".json") scenes.push_back(e.path());
     }
     std::sort(scenes.begin(), scenes.end());
+    // Built scenes are asked what loading cannot see, such as names of looks that no file defines.
+    const auto checkBuilt = [&](const Scene& scene, const std::string& file) {
+        const auto walk = [&](const GameObject& o, auto& self) -> void {
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                const Component& c = *o.component(i);
+                std::vector<std::string> found;
+                c.checkContent(found);
+                for (const std::string& f : found) {
+                    faults.push_back(file + ": object '" + o.path() + "', " + c.typeInfo().name +
+                                     "." + f);
+                }
+            }
+            for (size_t i = 0; i < o.childCount(); ++i) self(*o.child(i), self);
+        };
+        for (size_t i = 0; i < scene.rootCount(); ++i) walk(*scene.root(i), walk);
+    };
     for (auto& p : scenes) {
         std::string error;
         auto scene = SceneLoader::buildScene(p.stem().string(), error);
         if (!scene) faults.push_back(error);
+        if (scene) checkBuilt(*scene, "scenes/" + p.filename().string());
         SceneLoader::discard(std::move(scene));
     }
     if (fs::is_directory(dir + "/prefabs")) {
@@ -197,6 +215,7 @@ std::vector<std::string> SceneManager::checkContent() {
             std::string error;
             auto scene = SceneLoader::buildSceneFromText("(prefab)", text, rel, error);
             if (!scene) faults.push_back(error);
+            if (scene) checkBuilt(*scene, rel);
             SceneLoader::discard(std::move(scene));
         }
     }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -252,6 +255,25 @@ void MaterialLibrary::define(CubeMap c) {
 
 bool MaterialLibrary::hasMaterial(std::string_view name) const {
     return findByName(materials_, name) != nullptr;
+}
+
+// Checked against the materials file of the content being checked, not against what this
+// process happens to have loaded; a content folder without one leaves its looks unchecked.
+void MaterialLibrary::checkMaterialName(std::string_view field, std::string_view name,
+                                        std::vector<std::string>& faults) {
+    static std::map<std::string, std::optional<std::set<std::string, std::less<>>>> namesByDir;
+    const std::string dir = SceneManager::contentDir();
+    auto [at, added] = namesByDir.try_emplace(dir);
+    if (added) {
+        std::ifstream in(dir + "/materials.json");
+        const json doc = in ? json::parse(in, nullptr, false, true) : json();
+        if (doc.is_object() && doc.contains("materials") && doc["materials"].is_object()) {
+            at->second.emplace();
+            for (const auto& [n, v] : doc["materials"].items()) at->second->insert(n);
+        }
+    }
+    if (!at->second || name.empty() || name == "default" || at->second->count(name)) return;
+    faults.push_back(std::string(field) + ": unknown material '" + std::string(name) + "'");
 }
 
 void MaterialLibrary::reportOnce(std::string_view kind, std::string_view name) {

@@ -45,6 +45,9 @@ public:
     const Material& material(int index) const { return materials_[index]; }
     const Material& material(std::string_view name) { return materials_[materialIndex(name)]; }
     bool hasMaterial(std::string_view name) const;
+    // For content checks: "<field>: unknown material '<name>'" for a name no file defines.
+    static void checkMaterialName(std::string_view field, std::string_view name,
+                                  std::vector<std::string>& faults);
     size_t materialCount() const { return materials_.size(); }
 
     const Skybox& skybox(std::string_view name);

@@ -1,5 +1,6 @@
 #include "engine/render/renderer.h"
 
+#include "engine/render/material_library.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/renderer_cache.h"
 
@@ -7,6 +8,11 @@ namespace mud {
 
 Renderer::Renderer() : cache_(std::make_unique<RendererCache>()) {}
 Renderer::~Renderer() = default;
+
+void Renderer::checkContent(std::vector<std::string>& faults) const {
+    for (const std::string& m : materials)
+        MaterialLibrary::checkMaterialName("materials", m, faults);
+}
 
 void Renderer::describe(Schema<Renderer>& s) {
     s.field("mesh", &Renderer::mesh);

@@ -34,6 +34,7 @@ public:
     Renderer();
     ~Renderer() override;
     static void describe(Schema<Renderer>& s);
+    void checkContent(std::vector<std::string>& faults) const override;
 
     std::string mesh = "box";
     Vec3 size{1, 1, 1};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/render/material_library.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "game/state/game_constants.h"
@@ -17,6 +18,12 @@ void LoadPlayer::describe(Schema<LoadPlayer>& s) {
     s.field("materialToRender", &LoadPlayer::materialToRender);
     s.method("loadObject", &LoadPlayer::loadObject);
     s.method("loadMaterial", &LoadPlayer::loadMaterial);
+}
+
+void LoadPlayer::checkContent(std::vector<std::string>& faults) const {
+    for (const std::string& m : materialToRender) {
+        MaterialLibrary::checkMaterialName("materialToRender", m, faults);
+    }
 }
 
 void LoadPlayer::start() {

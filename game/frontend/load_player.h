@@ -23,6 +23,7 @@ public:
     std::vector<std::string> mats;
 
     void start() override;
+    void checkContent(std::vector<std::string>& faults) const override;
 
     void loadObject();
     void loadMaterial();

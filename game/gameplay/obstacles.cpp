@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material_library.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/gameplay/game_play_manager.h"
 
@@ -32,6 +33,10 @@ void Obstacles::describe(Schema<Obstacles>& s) {
     s.method("changeMaterial2", &Obstacles::changeMaterial2);
     s.method("LevelFail", &Obstacles::LevelFail);
     s.method("Complete", &Obstacles::Complete);
+}
+
+void Obstacles::checkContent(std::vector<std::string>& faults) const {
+    MaterialLibrary::checkMaterialName("materialToRender", materialToRender, faults);
 }
 
 void Obstacles::start() {

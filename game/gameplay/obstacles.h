@@ -25,6 +25,7 @@ public:
     void Complete();
 
     void start() override;
+    void checkContent(std::vector<std::string>& faults) const override;
     void onTriggerEnter(Collider& other) override;
 
 private:

@@ -128,6 +128,30 @@ TEST_F(SceneFiles, EveryFixtureSceneAndPrefabValidates) {
     EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
+// A look no file defines is drawn grey without a word in play: the check names it instead.
+TEST_F(SceneFiles, TheCheckNamesAMaterialThatNoFileDefines) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "mud-unknown-material";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    fs::create_directories(dir / "prefabs");
+    std::ofstream(dir / "materials.json")
+        << R"({"materials": {"crate_wood": {"color": "#806040"}}})";
+    std::ofstream(dir / "prefabs/crate.json")
+        << R"({"name": "Crate", "components": [{"type": "MeshRenderer", "materials": ["default", "crate_wood", "no_such_look"]}]})";
+    std::ofstream(dir / "scenes/Yard.json")
+        << R"({"objects": [{"name": "Yard", "children": [{"prefab": "prefabs/crate.json"}]}]})";
+    SceneManager::setContentDir(dir.string());
+    const std::vector<std::string> faults = SceneManager::checkContent();
+    const std::vector<std::string> expected = {
+        "scenes/Yard.json: object 'Yard/Crate', MeshRenderer.materials: unknown material "
+        "'no_such_look'",
+        "prefabs/crate.json: object 'Crate', MeshRenderer.materials: unknown material "
+        "'no_such_look'"};
+    EXPECT_EQ(faults, expected);
+    fs::remove_all(dir);
+}
+
 // "type", "enabled" and "comment" are the loader's own keys: a field by one of those names
 // could never be written in a file.
 TEST_F(SceneFiles, EveryComponentFieldCanBeWrittenInAFile) {
