@@ -319,13 +319,16 @@ void SceneRenderer::collect() {
             Color c = l.color * l.intensity;
             s.pos[0] = lamp.pos.x, s.pos[1] = lamp.pos.y, s.pos[2] = lamp.pos.z;
             s.pos[3] = std::max(l.range, 0.01f);
-            s.color[0] = c.r, s.color[1] = c.g, s.color[2] = c.b, s.color[3] = -2.0f;
+            // The cone is smoothstep(outer, inner, cos) as t = bias + cos * scale.
+            s.color[0] = c.r, s.color[1] = c.g, s.color[2] = c.b, s.color[3] = 0.0f;
             Vec3 d = l.transform().forward();
             s.dir[0] = d.x, s.dir[1] = d.y, s.dir[2] = d.z, s.dir[3] = 1.0f;
             if (l.type == Light::Type::Spot) {
                 float halfAngle = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
-                s.color[3] = std::cos(halfAngle);
-                s.dir[3] = std::cos(halfAngle * 0.75f);
+                const float outer = std::cos(halfAngle), inner = std::cos(halfAngle * 0.75f);
+                const float scale = 1.0f / (inner - outer);
+                s.color[3] = scale;
+                s.dir[3] = -outer * scale;
             }
         }
         float dist = distance(lamp.pos, f_.camPos);
@@ -528,11 +531,12 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
                                             dir[shaders::kMaxLights * 4] = {};
             for (size_t k = 0; k < runLights_.size(); ++k) {
                 const LightSlot& l = lights_[runLights_[k]];
-                std::copy(l.pos, l.pos + 4, pos + k * 4);
+                std::copy(l.pos, l.pos + 3, pos + k * 4);
+                pos[k * 4 + 3] = 1.0f / (l.pos[3] * l.pos[3]);
                 std::copy(l.color, l.color + 4, col + k * 4);
                 std::copy(l.dir, l.dir + 4, dir + k * 4);
             }
-            // Unused slots stay black with a positive range, so they add nothing.
+            // Unused slots stay black, so they add nothing.
             for (int k = int(runLights_.size()); k < prog.lights; ++k) pos[k * 4 + 3] = 1;
             glUniform4fv(mu_->lightPos, prog.lights, pos);
             glUniform4fv(mu_->lightColor, prog.lights, col);

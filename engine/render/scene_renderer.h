@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/render/mesh_cache.h"
 #include "engine/render/pattern_textures.h"
 #include "engine/render/render_system.h"
+#include "engine/render/shaders.h"
 
 namespace mud {
 
@@ -98,7 +100,7 @@ private:
         bool built = false;
         unsigned frame = 0;  // the frame its frame uniforms were last set for
     };
-    static constexpr int kVariants = 5;
+    static constexpr int kVariants = int(std::size(shaders::kLightVariants));
     bool buildProgram(MeshProgram& p, int lights, bool pattern, bool reflect);
     void setFrameUniforms(const MeshProgram& p);
     // The program for a run: the smallest light count that fits, built on first use.

@@ -5,8 +5,9 @@
 namespace mud::shaders {
 
 constexpr int kMaxLights = 8;
-// The light counts the mesh program is built for; a draw uses the smallest that fits.
-constexpr int kLightVariants[] = {0, 1, 2, 4, 8};
+// The light counts the mesh program is built for; a draw uses the smallest that fits. Every
+// slot costs each pixel of the run, and runs of three or five to six lamps are common in town.
+constexpr int kLightVariants[] = {0, 1, 2, 3, 4, 6, 8};
 
 // Flags of uFlags.
 constexpr int kFlatShaded = 1;
@@ -106,17 +107,15 @@ void main() {
         vec3 light = uAmbient * sky * mix(vec3(1.0), uEnvTint, 0.35);
         light += uSunColor * max(dot(n, -uSunDir), 0.0);
 #if LIGHTS > 0
+        // Position and 1 / range^2; colour and cone scale; direction and cone bias. A point
+        // lamp's cone is scale 0, bias 1: no branch, which both sides of would cost here.
         for (int i = 0; i < LIGHTS; ++i) {
             vec3 toL = uLightPos[i].xyz - vWorld;
-            float d = length(toL);
-            vec3 l = toL / max(d, 1e-4);
-            float q = d / uLightPos[i].w;
-            float fall = clamp(1.0 - q * q, 0.0, 1.0);
-            fall *= fall;
-            if (uLightColor[i].w > -1.5) {
-                float c = dot(-l, uLightDir[i].xyz);
-                fall *= smoothstep(uLightColor[i].w, uLightDir[i].w, c);
-            }
+            float d2 = dot(toL, toL);
+            vec3 l = toL * inversesqrt(max(d2, 1e-8));
+            float fall = clamp(1.0 - d2 * uLightPos[i].w, 0.0, 1.0);
+            float t = clamp(uLightDir[i].w - dot(l, uLightDir[i].xyz) * uLightColor[i].w, 0.0, 1.0);
+            fall *= fall * t * t * (3.0 - 2.0 * t);
             light += uLightColor[i].rgb * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
         }
 #endif
