@@ -35,6 +35,7 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
         e.min = data.min;
         e.max = data.max;
         e.scene = perScene;
+        e.axisFaces = shape.kind == MeshShape::Kind::Box;
         upload(e, data);
         e.parts = data.parts;
     }
@@ -46,6 +47,7 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
             entries_[c].min = piece.min;
             entries_[c].max = piece.max;
             entries_[c].scene = perScene;
+            entries_[c].axisFaces = false;
             entries_[id].chunks.push_back(c);
         }
     }

@@ -16,6 +16,7 @@ public:
         std::vector<MeshData::Part> parts;
         Vec3 min, max;
         bool scene = false;       // built for one scene (terrain, road): dropped with it
+        bool axisFaces = false;   // every face is flat and faces along an axis: a box
         std::vector<int> chunks;  // the pieces of a big mesh, drawn instead of it where lit
     };
 

@@ -43,6 +43,15 @@ Vec3 column(const Mat4& m, int c) {
     return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]};
 }
 
+// Half sizes of the world-aligned box around a mesh box of these half sizes.
+Vec3 worldExtent(const Mat4& model, Vec3 half) {
+    auto along = [&](int i) {
+        return std::abs(model.m[i]) * half.x + std::abs(model.m[4 + i]) * half.y +
+               std::abs(model.m[8 + i]) * half.z;
+    };
+    return {along(0), along(1), along(2)};
+}
+
 float nightOf(Skybox::Look look) {
     switch (look) {
         case Skybox::Look::Night:
@@ -95,7 +104,7 @@ void setColor3(int loc, Color c) {
 
 bool SceneRenderer::init() {
     // The plainest variant is built now, so a shader that cannot compile shows at start.
-    if (!buildProgram(meshPrograms_[0][0][0], 0, false, false)) return false;
+    if (!buildProgram(meshPrograms_[0][0][0], 0, 0, false)) return false;
     if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) ||
         !billboard_.build("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment)) {
         return false;
@@ -319,13 +328,16 @@ void SceneRenderer::collect() {
             Color c = l.color * l.intensity;
             s.pos[0] = lamp.pos.x, s.pos[1] = lamp.pos.y, s.pos[2] = lamp.pos.z;
             s.pos[3] = std::max(l.range, 0.01f);
-            s.color[0] = c.r, s.color[1] = c.g, s.color[2] = c.b, s.color[3] = -2.0f;
+            // The cone is smoothstep(outer, inner, cos) as t = bias + cos * scale.
+            s.color[0] = c.r, s.color[1] = c.g, s.color[2] = c.b, s.color[3] = 0.0f;
             Vec3 d = l.transform().forward();
             s.dir[0] = d.x, s.dir[1] = d.y, s.dir[2] = d.z, s.dir[3] = 1.0f;
             if (l.type == Light::Type::Spot) {
                 float halfAngle = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
-                s.color[3] = std::cos(halfAngle);
-                s.dir[3] = std::cos(halfAngle * 0.75f);
+                const float outer = std::cos(halfAngle), inner = std::cos(halfAngle * 0.75f);
+                const float scale = 1.0f / (inner - outer);
+                s.color[3] = scale;
+                s.dir[3] = -outer * scale;
             }
         }
         float dist = distance(lamp.pos, f_.camPos);
@@ -401,6 +413,7 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
                       depth,
                       centre,
                       radius,
+                      worldExtent(model, half),
                       index,
                       uint32_t(mesh),
                       p,
@@ -515,8 +528,9 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     for (const Run& r : runs_) {
         const DrawItem& it = items[r.begin];
         lightsFor(it.lights);
-        const MeshProgram& prog =
-            programFor(int(runLights_.size()), MaterialLibrary::get().material(int(it.material)));
+        const MeshCache::Entry& e = meshes_.entry(int(it.mesh));
+        const MeshProgram& prog = programFor(
+            int(runLights_.size()), MaterialLibrary::get().material(int(it.material)), e.axisFaces);
         if (&prog != bound) {
             prog.program.use();
             mu_ = &prog.u;
@@ -528,11 +542,12 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
                                             dir[shaders::kMaxLights * 4] = {};
             for (size_t k = 0; k < runLights_.size(); ++k) {
                 const LightSlot& l = lights_[runLights_[k]];
-                std::copy(l.pos, l.pos + 4, pos + k * 4);
+                std::copy(l.pos, l.pos + 3, pos + k * 4);
+                pos[k * 4 + 3] = 1.0f / (l.pos[3] * l.pos[3]);
                 std::copy(l.color, l.color + 4, col + k * 4);
                 std::copy(l.dir, l.dir + 4, dir + k * 4);
             }
-            // Unused slots stay black with a positive range, so they add nothing.
+            // Unused slots stay black, so they add nothing.
             for (int k = int(runLights_.size()); k < prog.lights; ++k) pos[k * 4 + 3] = 1;
             glUniform4fv(mu_->lightPos, prog.lights, pos);
             glUniform4fv(mu_->lightColor, prog.lights, col);
@@ -542,7 +557,6 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             applyMaterial(int(it.material));
             boundMaterial = int(it.material);
         }
-        const MeshCache::Entry& e = meshes_.entry(int(it.mesh));
         if (int(it.mesh) != boundMesh) {
             glBindVertexArray(e.vao);
             boundMesh = int(it.mesh);
@@ -633,11 +647,11 @@ void SceneRenderer::setFrameUniforms(const MeshProgram& p) {
     glUniform1i(u.patterns, 0);
 }
 
-bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, bool pattern, bool reflect) {
+bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, int pattern, bool reflect) {
     mp.built = true;
     mp.lights = lights;
     std::string fs = "#version 330 core\n#define LIGHTS " + std::to_string(lights) +
-                     "\n#define PATTERN " + (pattern ? "1" : "0") + "\n#define REFLECT " +
+                     "\n#define PATTERN " + std::to_string(pattern) + "\n#define REFLECT " +
                      (reflect ? "1" : "0") + "\n" + shaders::kMeshFragment;
     if (!mp.program.build("mesh", shaders::kMeshVertex, fs.c_str())) return false;
     const GlProgram& m = mp.program;
@@ -651,10 +665,11 @@ bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, bool pattern, bool
     return true;
 }
 
-SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material& m) {
+SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material& m,
+                                                      bool axisFaces) {
     int v = 0;
     while (v + 1 < kVariants && shaders::kLightVariants[v] < lights) ++v;
-    const bool pattern = m.pattern != Material::Pattern::None;
+    const int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
     const bool reflect = m.reflectivity > 0 && !m.unlit;
     MeshProgram& p = meshPrograms_[v][pattern][reflect];
     // A variant that fails to compile logs once and falls back to the plainest program.
@@ -689,6 +704,7 @@ void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
             it.radius = Vec3{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
                              half.z * column(model, 2).length()}
                             .length();
+            it.extent = worldExtent(model, half);
             if (!visible(it.centre, it.radius)) continue;
             it.depth = dot(it.centre - f_.camPos, f_.camForward);
             it.lights = lightMask(it);
@@ -711,7 +727,13 @@ uint32_t SceneRenderer::lightMask(const DrawItem& item) const {
         const LightSlot& s = lights_[l];
         const Vec3 at{s.pos[0], s.pos[1], s.pos[2]};
         const float reach = item.radius + s.pos[3];
-        if ((item.centre - at).sqrLength() < reach * reach) mask |= 1u << l;
+        if ((item.centre - at).sqrLength() >= reach * reach) continue;
+        // The bounding sphere of a long pavement or facade takes in lamps far off its sides.
+        const Vec3 off = item.centre - at;
+        const Vec3 out{std::max(std::abs(off.x) - item.extent.x, 0.0f),
+                       std::max(std::abs(off.y) - item.extent.y, 0.0f),
+                       std::max(std::abs(off.z) - item.extent.z, 0.0f)};
+        if (out.sqrLength() < s.pos[3] * s.pos[3]) mask |= 1u << l;
     }
     return mask;
 }

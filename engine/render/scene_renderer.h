@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/render/mesh_cache.h"
 #include "engine/render/pattern_textures.h"
 #include "engine/render/render_system.h"
+#include "engine/render/shaders.h"
 
 namespace mud {
 
@@ -36,6 +38,7 @@ private:
         float depth;
         Vec3 centre;
         float radius;
+        Vec3 extent;  // half sizes of the world box around it
         uint32_t instance;
         uint32_t mesh;
         uint32_t part;
@@ -98,18 +101,19 @@ private:
         bool built = false;
         unsigned frame = 0;  // the frame its frame uniforms were last set for
     };
-    static constexpr int kVariants = 5;
-    bool buildProgram(MeshProgram& p, int lights, bool pattern, bool reflect);
+    static constexpr int kVariants = int(std::size(shaders::kLightVariants));
+    // pattern: 0 none, 1 projected per pixel, 2 projected per vertex (boxes)
+    bool buildProgram(MeshProgram& p, int lights, int pattern, bool reflect);
     void setFrameUniforms(const MeshProgram& p);
     // The program for a run: the smallest light count that fits, built on first use.
-    MeshProgram& programFor(int lights, const Material& m);
+    MeshProgram& programFor(int lights, const Material& m, bool axisFaces);
     uint32_t lightMask(const DrawItem& item) const;
     // A lit per-scene mesh that has pieces goes in as its pieces in view.
     void splitLitMeshes(std::vector<DrawItem>& items);
     // The lamps of a light mask, into runLights_.
     void lightsFor(uint32_t mask);
 
-    MeshProgram meshPrograms_[kVariants][2][2];  // [lights][pattern][reflect]
+    MeshProgram meshPrograms_[kVariants][3][2];  // [lights][pattern][reflect]
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use
     GlProgram sky_, billboard_;

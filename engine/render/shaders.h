@@ -5,8 +5,9 @@
 namespace mud::shaders {
 
 constexpr int kMaxLights = 8;
-// The light counts the mesh program is built for; a draw uses the smallest that fits.
-constexpr int kLightVariants[] = {0, 1, 2, 4, 8};
+// The light counts the mesh program is built for; a draw uses the smallest that fits. Every
+// slot costs each pixel of the run, and runs of three or five to six lamps are common in town.
+constexpr int kLightVariants[] = {0, 1, 2, 3, 4, 6, 8};
 
 // Flags of uFlags.
 constexpr int kFlatShaded = 1;
@@ -29,6 +30,7 @@ uniform vec4 uFog;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vPattern;
+out vec3 vFace;
 out vec4 vTint;
 out float vFog;
 void main() {
@@ -39,6 +41,11 @@ void main() {
     vWorld = w.xyz;
     vNormal = m3 * (aNormal / max(sc * sc, vec3(1e-8)));
     vPattern = aPos * sc + iPatternOffset.xyz;
+    // On a box every vertex of a face carries the face's axis: the pattern's plane is chosen
+    // here once, not from derivatives on every pixel (PATTERN 2).
+    vec3 an = abs(aNormal);
+    bool top = an.y >= an.x && an.y >= an.z;
+    vFace = vec3(top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy), top ? 1.0 : 0.0);
     vTint = iTint;
     // Fog per vertex: it changes slowly across a face, and pixels are what cost here.
     float f = uFog.a * length(w.xyz - uCamPos);
@@ -47,13 +54,15 @@ void main() {
 }
 )";
 
-// Compiled per light count (LIGHTS), with or without a pattern (PATTERN) and a reflection
-// (REFLECT), each defined in front of it: llvmpipe runs both sides of a branch even on a
+// Compiled per light count (LIGHTS), with or without a pattern (PATTERN: 1 projected by the
+// pixel's own face, 2 by the vertex's, for boxes) and a reflection (REFLECT), each defined in
+// front of it: llvmpipe runs both sides of a branch even on a
 // uniform, so every pixel would pay for eight lamps, a texture and a reflection otherwise.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vPattern;
+in vec3 vFace;
 in vec4 vTint;
 in float vFog;
 out vec4 outColor;
@@ -87,10 +96,15 @@ void main() {
     vec3 emission = uEmission;
 #if PATTERN
     {
+#if PATTERN == 2
+        bool top = vFace.z > 0.5;
+        vec2 uv = vFace.xy;
+#else
         vec3 ln = cross(dFdy(vPattern), dFdx(vPattern));
         vec3 an = abs(ln);
         bool top = an.y >= an.x && an.y >= an.z;
         vec2 uv = top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy);
+#endif
         vec4 p = texture(uPatterns, vec3(uv * uPatternScale, float(uPattern)));
         if (top && (uFlags & 4) != 0) p = vec4(0.0, 0.0, 0.5, 0.0);
         base = mix(base, uPatternColor.rgb * vTint.rgb, p.r) * (0.7 + 0.6 * p.b);
@@ -106,17 +120,15 @@ void main() {
         vec3 light = uAmbient * sky * mix(vec3(1.0), uEnvTint, 0.35);
         light += uSunColor * max(dot(n, -uSunDir), 0.0);
 #if LIGHTS > 0
+        // Position and 1 / range^2; colour and cone scale; direction and cone bias. A point
+        // lamp's cone is scale 0, bias 1: no branch, which both sides of would cost here.
         for (int i = 0; i < LIGHTS; ++i) {
             vec3 toL = uLightPos[i].xyz - vWorld;
-            float d = length(toL);
-            vec3 l = toL / max(d, 1e-4);
-            float q = d / uLightPos[i].w;
-            float fall = clamp(1.0 - q * q, 0.0, 1.0);
-            fall *= fall;
-            if (uLightColor[i].w > -1.5) {
-                float c = dot(-l, uLightDir[i].xyz);
-                fall *= smoothstep(uLightColor[i].w, uLightDir[i].w, c);
-            }
+            float d2 = dot(toL, toL);
+            vec3 l = toL * inversesqrt(max(d2, 1e-8));
+            float fall = clamp(1.0 - d2 * uLightPos[i].w, 0.0, 1.0);
+            float t = clamp(uLightDir[i].w - dot(l, uLightDir[i].xyz) * uLightColor[i].w, 0.0, 1.0);
+            fall *= fall * t * t * (3.0 - 2.0 * t);
             light += uLightColor[i].rgb * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
         }
 #endif

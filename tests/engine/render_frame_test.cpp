@@ -142,6 +142,48 @@ TEST_F(RenderFrame, PointAndSpotLightsLightOnlyWhileTheirObjectIsActive) {
     }
 }
 
+// Lamps in a row along a long pavement turned across the world's axes: every lamp lights its
+// own stretch, whatever number of lamps the pavement's draw carries.
+TEST_F(RenderFrame, EveryLampInARowLightsATurnedPatternedPavement) {
+    MaterialLibrary::get().define(Material{.name = "paving",
+                                           .color = {1, 1, 1, 1},
+                                           .pattern = Material::Pattern::Checker,
+                                           .patternColor = {0.7f, 0.7f, 0.7f, 1},
+                                           .patternScale = 0.5f});
+    RenderSettings::setAmbientLight({0, 0, 0, 1});
+    RenderSettings::setSunColor({0, 0, 0, 1});
+    Camera& cam = camera();
+    cam.transform().setPosition({0, 40, 0});
+    cam.transform().setEulerAngles({90, 0, 0});
+    MeshRenderer& pavement = object("Pavement", "box", {0, 0, 0}, {"paving"});
+    pavement.size = {4, 0.2f, 60};
+    pavement.transform().setEulerAngles({0, 45, 0});
+    const Vec3 along = pavement.transform().forward();
+    for (int count : {3, 5, 7}) {
+        SCOPED_TRACE(count);
+        std::vector<GameObject*> lamps;
+        for (int i = 0; i < count; ++i) {
+            GameObject* o = World::get().createObject("Lamp");
+            o->transform().setPosition(along * (-18.0f + 36.0f * float(i) / float(count - 1)) +
+                                       Vec3{0, 2, 0});
+            auto& l = o->addComponent<Light>();
+            l.color = {1, 0.8f, 0.5f, 1};
+            l.range = 4;
+            l.halo = false;
+            lamps.push_back(o);
+        }
+        w().frames(1);
+        ScreenshotImage shot = w().shot();
+        for (GameObject* o : lamps) {
+            const Vec3 under = o->transform().position() - Vec3{0, 1.9f, 0};
+            const Vec3 at = cam.worldToScreenPoint(under);
+            EXPECT_GT(shot.at(int(at.x), int(at.y)).r, 0.2f)
+                << "under the lamp at " << at.x << ", " << at.y;
+            destroy(o);
+        }
+    }
+}
+
 TEST_F(RenderFrame, UnknownMeshesAndMaterialsDrawTheDefaultWithOneLogLine) {
     camera().transform().setPosition({0, 0, -5});
     object("Thing", "blob", {0, 0, 0}, {"chrome"});
