@@ -37,6 +37,7 @@ struct InputState {
     Vec2 pointer{0, 0};
     std::vector<std::pair<Vec2, int>> pendingPointer;
     std::vector<Contact> touches;
+    std::vector<Contact> contacts;  // pointer 0 then the touches, as of the last beginFrame
     struct TouchEvent {
         long id;
         Vec2 position;
@@ -78,14 +79,7 @@ bool Input::getMouseButtonDown(int b) { return b == 0 && in().pointerDown; }
 bool Input::getMouseButtonUp(int b) { return b == 0 && in().pointerUp; }
 Vec2 Input::mousePosition() { return in().pointer; }
 
-std::vector<Contact> Input::contacts() {
-    const InputState& s = in();
-    std::vector<Contact> all;
-    all.reserve(s.touches.size() + 1);
-    if (s.pointerHeld) all.push_back({-1, s.pointer, s.pointerDown});
-    all.insert(all.end(), s.touches.begin(), s.touches.end());
-    return all;
-}
+const std::vector<Contact>& Input::contacts() { return in().contacts; }
 
 float Input::getAxis(std::string_view name) {
     InputState& s = in();
@@ -182,6 +176,10 @@ void Input::beginFrame() {
         }
     }
     s.pendingTouches.clear();
+    // Every driving control reads these each frame: gathered once here, where they change.
+    s.contacts.clear();
+    if (s.pointerHeld) s.contacts.push_back({-1, s.pointer, s.pointerDown});
+    s.contacts.insert(s.contacts.end(), s.touches.begin(), s.touches.end());
     s.motion = s.pendingMotion;
     s.pendingMotion = {0, 0};
     s.scroll = s.pendingScroll;

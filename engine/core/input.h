@@ -42,7 +42,7 @@ public:
     static Vec2 mousePosition();  // pixels, origin top left
     // Pointer 0 while held, then every other finger on the screen: on-screen driving controls
     // are held together (gas with one thumb, steering with the other). Menus use pointer 0 only.
-    static std::vector<Contact> contacts();
+    static const std::vector<Contact>& contacts();
 
     // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", or any virtual axis.
     static float getAxis(std::string_view name);

@@ -29,7 +29,7 @@ void SteeringWheel::update() {
     Rect r = screenRectOf(gameObject());
     Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
     // The wheel follows the contact that grabbed it, whatever the other fingers do.
-    const std::vector<Contact> contacts = Input::contacts();
+    const std::vector<Contact>& contacts = Input::contacts();
     const Contact* grip = nullptr;
     for (const Contact& c : contacts) {
         if (held_ && c.id == gripId_ && !c.began) grip = &c;  // a fresh press grabs anew

@@ -52,6 +52,10 @@ protected:
         frames(2);
     }
     std::string scene() { return ok({{"cmd", "scene"}})["scene"]; }
+    // Through a loading screen, which runs on the real clock.
+    void waitForScene(const std::string& name) {
+        for (int i = 0; i < 60 && scene() != name; ++i) seconds(0.5);
+    }
     bool shown(const std::string& path) {
         return ok({{"cmd", "object"}, {"path", path}}).value("activeSelf", false);
     }
@@ -192,7 +196,7 @@ TEST_F(FrontendDrive, PlayingStraightFromTheMenuDrivesTheVehicleEveryoneOwns) {
     go("Canvas/Play");
     click("Canvas/Level1");
     click("Canvas/Play");
-    for (int i = 0; i < 60 && scene() != "GamePlay"; ++i) seconds(0.5);  // the loading screen
+    waitForScene("GamePlay");
     ASSERT_EQ(scene(), "GamePlay");
     frames(2);
     ASSERT_TRUE(
@@ -336,7 +340,7 @@ TEST_F(FrontendDrive, DriveNowAfterTheLastLevelDrivesTheLastLevelAgain) {
     ok({{"cmd", "setState"}, {"field", "activeLevel"}, {"value", 11}});
     go("Canvas/Showroom");
     click("Canvas/Select/DriveNow");
-    for (int i = 0; i < 20 && scene() != "GamePlay"; ++i) seconds(0.5);
+    waitForScene("GamePlay");
     ASSERT_EQ(scene(), "GamePlay");
     frames(2);
     EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 10);
