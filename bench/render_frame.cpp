@@ -306,29 +306,34 @@ constexpr int kEmptyFrames = 60;
 constexpr double kMeanGoalMs = 16.7;
 constexpr double kP99GoalMs = 25;
 
-// Processor time of the whole process (the renderer's threads included), in ms.
-double cpuMs() {
+// Processor time of the whole process (the renderer's threads included), or of this thread
+// alone, in ms.
+double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The processor time per frame of the last timeFrames: on a shared machine the wall clock
 // waits for other work, while this stays near what the frame itself costs.
-double gCpuPerFrame = 0;
+// The main thread's share is the part the rasteriser's threads cannot take over: the game,
+// the draw calls, vertex shading and binning.
+double gCpuPerFrame = 0, gMainCpuPerFrame = 0;
 
 std::vector<double> timeFrames(int n, const std::function<void()>& before = {}) {
     std::vector<double> out;
-    double cpu = 0;
+    double cpu = 0, mainCpu = 0;
     for (int i = 0; i < n; ++i) {
         if (before) before();
-        const double c0 = cpuMs();
+        const double c0 = cpuMs(), m0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const auto t0 = Clock::now();
         World::get().frame(kFrameTime);
         out.push_back(msBetween(t0, Clock::now()));
         cpu += cpuMs() - c0;
+        mainCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - m0;
     }
     gCpuPerFrame = n > 0 ? cpu / n : 0;
+    gMainCpuPerFrame = n > 0 ? mainCpu / n : 0;
     return out;
 }
 
@@ -345,7 +350,7 @@ std::vector<double> emptySceneFrames() {
 
 struct Rendered {
     std::vector<double> frames;
-    double cpuPerFrame = 0;
+    double cpuPerFrame = 0, mainCpuPerFrame = 0;
     RenderStats stats;
     std::string problem;
 };
@@ -358,7 +363,8 @@ Row row(const std::string& figure, const Rendered& r, const std::vector<double>&
     const double m = mean(r.frames), p99 = percentile(r.frames, 99), e = median(empty);
     return {figure,
             "mean " + ms(m) + ", p99 " + ms(p99) + " (processor " + ms(r.cpuPerFrame) +
-                " over all threads); " + std::to_string(r.stats.drawCalls) + " draw calls, " +
+                " over all threads, " + ms(r.mainCpuPerFrame) + " on the main one); " +
+                std::to_string(r.stats.drawCalls) + " draw calls, " +
                 std::to_string(r.stats.triangles) + " triangles",
             "empty scene: " + ms(e),
             ratio(m / e),
@@ -373,6 +379,7 @@ Rendered renderLevel(const std::string& scene, int level, int frames) {
     // Frames go on after the level ends (its panels are drawn then): the figure is the scene's.
     out.frames = timeFrames(frames, [&] { driver->steer(); });
     out.cpuPerFrame = gCpuPerFrame;
+    out.mainCpuPerFrame = gMainCpuPerFrame;
     out.stats = gFrame->renderer.stats();
     return out;
 }
@@ -383,6 +390,7 @@ Rendered renderBuiltScene() {
     warm(kWarmUp);
     out.frames = timeFrames(kFrames);
     out.cpuPerFrame = gCpuPerFrame;
+    out.mainCpuPerFrame = gMainCpuPerFrame;
     out.stats = gFrame->renderer.stats();
     return out;
 }
