@@ -7,7 +7,8 @@
 //   --levels A-B                 only these levels
 //   --memory-level N             render level N alone and report this process's peak memory
 //   --screenshot=FILE [--look=day|evening|night]   writes the built scene's picture instead
-//   --screenshot=FILE --level=N  writes level N's picture after two seconds of driving
+//   --screenshot=FILE --level=N [--seconds=S]  writes level N's picture after S seconds of
+//                                driving (2)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -405,6 +406,7 @@ void parseLevels(const char* text, int& first, int& last) {
 int main(int argc, char** argv) {
     std::string shot;
     int first = 1, last = 10, memoryLevel = 0, shotLevel = 0;
+    double shotSeconds = 2;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
             shot = argv[i] + 13;
@@ -412,6 +414,8 @@ int main(int argc, char** argv) {
             gLook = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--level=", 8) == 0) {
             shotLevel = std::atoi(argv[i] + 8);
+        } else if (std::strncmp(argv[i], "--seconds=", 10) == 0) {
+            shotSeconds = std::atof(argv[i] + 10);
         } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
             parseLevels(argv[++i], first, last);
         } else if (std::strcmp(argv[i], "--memory-level") == 0 && i + 1 < argc) {
@@ -436,7 +440,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "level %d: %s\n", shotLevel, problem.c_str());
             return 1;
         }
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < int(shotSeconds / kFrameTime); ++i) {
             driver->steer();
             World::get().frame(kFrameTime);
         }

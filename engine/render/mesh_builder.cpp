@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 
 #include "engine/physics/terrain_collider.h"
 #include "engine/render/renderer.h"
@@ -460,9 +461,10 @@ MeshData buildMesh(const MeshShape& s) {
     return m;
 }
 
-std::vector<MeshData> splitIntoChunks(const MeshData& m, float cell) {
+std::vector<MeshData> splitIntoChunks(const MeshData& m, float cell, std::vector<int>* cells) {
     if (cell <= 0 || m.vertices.empty() ||
         (m.max.x - m.min.x <= cell && m.max.z - m.min.z <= cell)) {
+        if (cells) *cells = {0};
         return {m};
     }
     const int nx = std::max(1, static_cast<int>(std::ceil((m.max.x - m.min.x) / cell)));
@@ -495,12 +497,80 @@ std::vector<MeshData> splitIntoChunks(const MeshData& m, float cell) {
         }
     }
     std::vector<MeshData> out;
-    for (auto& c : chunks) {
+    if (cells) cells->clear();
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        MeshData& c = chunks[i];
         if (c.indices.empty()) continue;
         finishBounds(c);
         out.push_back(std::move(c));
+        if (cells) cells->push_back(int(i));
     }
     return out;
+}
+
+bool coarseTerrain(const MeshShape& s, int step, MeshShape& out) {
+    if (s.kind != MeshShape::Kind::Terrain || s.gridColumns < 2 || s.gridRows < 2 || step < 2 ||
+        (s.gridColumns - 1) % step != 0 || (s.gridRows - 1) % step != 0 ||
+        s.heights.size() != size_t(s.gridColumns) * size_t(s.gridRows)) {
+        return false;
+    }
+    out = s;
+    out.gridColumns = (s.gridColumns - 1) / step + 1;
+    out.gridRows = (s.gridRows - 1) / step + 1;
+    out.heights.clear();
+    for (int j = 0; j < s.gridRows; j += step) {
+        for (int i = 0; i < s.gridColumns; i += step) {
+            out.heights.push_back(s.heights[size_t(j) * s.gridColumns + i]);
+        }
+    }
+    return true;
+}
+
+void addSkirts(MeshData& m, float depth) {
+    // An edge used by one triangle only lies on the piece's border.
+    struct Edge {
+        uint32_t a, b, c;  // the edge and the triangle's third corner
+    };
+    std::unordered_map<uint64_t, int> uses;
+    std::vector<Edge> edges;
+    auto keyOf = [](uint32_t a, uint32_t b) {
+        return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+    };
+    for (const MeshData::Part& part : m.parts) {
+        for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; i += 3) {
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = m.indices[i + k], b = m.indices[i + (k + 1) % 3];
+                ++uses[keyOf(a, b)];
+                edges.push_back({a, b, m.indices[i + (k + 2) % 3]});
+            }
+        }
+    }
+    // Skirts go into the last part, so that they take the ground's material.
+    std::vector<uint32_t> added;
+    for (const Edge& e : edges) {
+        if (uses[keyOf(e.a, e.b)] != 1) continue;
+        const MeshData::Vertex va = m.vertices[e.a], vb = m.vertices[e.b];
+        const Vec3 down{0, depth, 0};
+        const uint32_t base = uint32_t(m.vertices.size());
+        m.vertices.push_back(va);
+        m.vertices.push_back(vb);
+        m.vertices.push_back({va.position - down, va.normal});
+        m.vertices.push_back({vb.position - down, vb.normal});
+        // Facing away from the triangle the edge belongs to: outwards, where a gap shows.
+        const Vec3 out = (va.position + vb.position) * 0.5f - m.vertices[e.c].position;
+        const Vec3 n = cross(vb.position - va.position, (va.position - down) - va.position);
+        if (dot(n, out) >= 0) {
+            added.insert(added.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+        } else {
+            added.insert(added.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+        }
+    }
+    if (added.empty() || m.parts.empty()) return;
+    MeshData::Part& last = m.parts.back();
+    const uint32_t at = last.firstIndex + last.indexCount;
+    m.indices.insert(m.indices.begin() + at, added.begin(), added.end());
+    last.indexCount += uint32_t(added.size());
+    finishBounds(m);
 }
 
 void meshBounds(const MeshShape& s, Vec3& min, Vec3& max) {

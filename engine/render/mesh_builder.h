@@ -59,7 +59,15 @@ MeshData buildMesh(const MeshShape& shape);
 // Splits a mesh into square cells of `cell` in x and z (by triangle centre), each with the
 // same parts, so that big meshes (terrain, long roads) are culled and lit piece by piece.
 // Empty cells are left out; a mesh within one cell comes back whole.
-std::vector<MeshData> splitIntoChunks(const MeshData& mesh, float cell);
+// `cells`, when given, gets each piece's cell index (row by row along +z).
+std::vector<MeshData> splitIntoChunks(const MeshData& mesh, float cell,
+                                      std::vector<int>* cells = nullptr);
+// A collider-grid terrain with every `step`-th sample each way; false when the grid does not
+// divide by it.
+bool coarseTerrain(const MeshShape& shape, int step, MeshShape& out);
+// Walls hanging `depth` below every border edge of a piece of ground, so that a coarser
+// neighbour's slightly different edge leaves no gap to see the sky through.
+void addSkirts(MeshData& mesh, float depth);
 // Bounds without building the mesh.
 void meshBounds(const MeshShape& shape, Vec3& min, Vec3& max);
 

@@ -3,11 +3,18 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/render/instance_data.h"
 
 namespace mud {
+namespace {
+
+constexpr float kSkirtDepth = 2.5f;  // metres: more than a coarse ground strays from the fine
+
+}  // namespace
 
 MeshCache::~MeshCache() {
     for (Entry& e : entries_) release(e);
@@ -27,31 +34,55 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
     std::string key = shape.key();
     if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
     MeshData data = buildMesh(shape);
-    std::vector<MeshData> pieces =
-        perScene && chunkSize > 0 ? splitIntoChunks(data, chunkSize) : std::vector<MeshData>{};
-    const int id = newEntry();
-    {
-        Entry& e = entries_[id];
-        e.min = data.min;
-        e.max = data.max;
-        e.scene = perScene;
-        e.axisFaces = shape.kind == MeshShape::Kind::Box;
-        upload(e, data);
-        e.parts = data.parts;
+    // A ground's pieces follow lines of its coarsest grid, so every level of detail meets its
+    // neighbours on the same border.
+    MeshShape coarse[2];
+    const bool ground = perScene && chunkSize > 0 && coarseTerrain(shape, 2, coarse[0]) &&
+                        coarseTerrain(shape, 4, coarse[1]);
+    if (ground) {
+        const float spacing = 4.0f * shape.size.x / float(shape.gridColumns - 1);
+        chunkSize = spacing * std::max(1.0f, std::round(chunkSize / spacing));
     }
+    std::vector<int> cells;
+    std::vector<MeshData> pieces = perScene && chunkSize > 0
+                                       ? splitIntoChunks(data, chunkSize, &cells)
+                                       : std::vector<MeshData>{};
+    const int id = add(data, perScene);
+    entries_[id].axisFaces = shape.kind == MeshShape::Kind::Box;
     if (pieces.size() > 1) {
         for (const MeshData& piece : pieces) {
-            const int c = newEntry();  // may grow entries_: index, do not hold references
-            upload(entries_[c], piece);
-            entries_[c].parts = piece.parts;
-            entries_[c].min = piece.min;
-            entries_[c].max = piece.max;
-            entries_[c].scene = perScene;
-            entries_[c].axisFaces = false;
+            const int c = add(piece, perScene);  // may grow entries_: index, hold no references
             entries_[id].chunks.push_back(c);
+        }
+        for (int level = 0; ground && level < 2; ++level) {
+            std::vector<int> coarseCells;
+            std::vector<MeshData> coarsePieces =
+                splitIntoChunks(buildMesh(coarse[level]), chunkSize, &coarseCells);
+            for (int cell : cells) {
+                const auto at = std::find(coarseCells.begin(), coarseCells.end(), cell);
+                if (at == coarseCells.end()) {
+                    entries_[id].coarse[level].push_back(-1);
+                    continue;
+                }
+                MeshData& piece = coarsePieces[size_t(at - coarseCells.begin())];
+                addSkirts(piece, kSkirtDepth);
+                const int c = add(piece, perScene);
+                entries_[id].coarse[level].push_back(c);
+            }
         }
     }
     byKey_.emplace(std::move(key), id);
+    return id;
+}
+
+int MeshCache::add(const MeshData& data, bool perScene) {
+    const int id = newEntry();
+    Entry& e = entries_[id];
+    upload(e, data);
+    e.parts = data.parts;
+    e.min = data.min;
+    e.max = data.max;
+    e.scene = perScene;
     return id;
 }
 
@@ -107,6 +138,13 @@ void MeshCache::dropSceneMeshes() {
             for (int c : e.chunks) {
                 release(entries_[c]);
                 free_.push_back(c);
+            }
+            for (const auto& level : e.coarse) {
+                for (int c : level) {
+                    if (c < 0) continue;
+                    release(entries_[c]);
+                    free_.push_back(c);
+                }
             }
             release(e);
             free_.push_back(it->second);

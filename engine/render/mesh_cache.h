@@ -18,6 +18,9 @@ public:
         bool scene = false;       // built for one scene (terrain, road): dropped with it
         bool axisFaces = false;   // every face is flat and faces along an axis: a box
         std::vector<int> chunks;  // the pieces of a big mesh, drawn instead of it where lit
+        // A ground's pieces again with half and a quarter of the samples each way, parallel to
+        // `chunks` (-1 where a piece has none): drawn in the distance, where they look alike.
+        std::vector<int> coarse[2];
     };
 
     MeshCache() = default;
@@ -26,7 +29,8 @@ public:
     MeshCache& operator=(const MeshCache&) = delete;
 
     // The mesh for a shape, built on first use. Per-scene meshes larger than `chunkSize` in x
-    // or z also come with `chunks`: the same triangles in square pieces.
+    // or z also come with `chunks`: the same triangles in square pieces (for a collider-grid
+    // ground, of a size near `chunkSize` that its coarse grids divide, and with `coarse`).
     int acquire(const MeshShape& shape, bool perScene, float chunkSize = 0);
     const Entry& entry(int id) const { return entries_[id]; }
     // The instance buffer layout is set on every VAO; the instanced attributes read from it.
@@ -37,6 +41,7 @@ public:
 
 private:
     int newEntry();
+    int add(const MeshData& data, bool perScene);
     void upload(Entry& e, const MeshData& data);
     void release(Entry& e);
     std::vector<Entry> entries_;

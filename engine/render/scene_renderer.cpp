@@ -28,9 +28,10 @@ namespace {
 
 constexpr float kHaloMaxDistance = 250.0f;
 // Metres: the pieces of terrains and roads. On a software rasteriser every draw has a fixed
-// cost that outweighs drawing a few thousand triangles off screen, so such a mesh is drawn
-// whole (a level's terrain tiles of 200 m) unless a lamp reaches it: then as its pieces, so
-// that only the pieces in the lamp's reach pay for it on every pixel.
+// cost that outweighs drawing a few thousand triangles off screen, so a road is drawn whole
+// unless a lamp reaches it: then as its pieces, so that only the pieces in the lamp's reach
+// pay for it on every pixel. A ground on a collider's grid is always drawn as its pieces,
+// each culled and as coarse as its distance allows.
 constexpr float kChunkSize = 64.0f;
 constexpr float kBoxTile = 40.0f;   // metres
 constexpr uint32_t kDropped = ~0u;  // the mesh of an item replaced by its pieces
@@ -38,6 +39,19 @@ constexpr int kMaxTilesPerSide = 64;
 constexpr float kStretchSpeed = 4.0f;   // world units per second before a particle streaks
 constexpr float kStretchTime = 0.025f;  // seconds of motion a streak shows
 constexpr Color kNoCameraColor{0.06f, 0.06f, 0.08f, 1};
+// Pixels across: a surface whose bounding sphere looks smaller covers a pixel or two at most
+// and is left out, as every vertex costs the software rasteriser's one submitting thread. A
+// glowing one (a far car's tail lamp at night) stays: it is what the eye picks out.
+constexpr float kMinPixels = 2.0f;
+// Solid boxes at least this thick every way (metres) and this wide on screen (pixels) hide
+// what is behind them; the nearest few are enough, and each costs processor time.
+constexpr float kOccluderHalfSize = 1.0f;
+constexpr float kOccluderPixels = 24.0f;
+constexpr size_t kMaxOccluders = 128;
+// Metres to a piece of ground beyond which its half and then its quarter grid is drawn: at
+// those distances a grid cell is a few pixels across, and the fog has begun.
+constexpr float kHalfGroundDistance = 150.0f;
+constexpr float kQuarterGroundDistance = 300.0f;
 
 Vec3 column(const Mat4& m, int c) {
     return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]};
@@ -194,7 +208,10 @@ void SceneRenderer::setupFrame(Camera& cam, int width, int height, const Skybox&
     f_.camUp = q * Vec3::up();
     f_.camForward = q * Vec3::forward();
     (void)width;
-    (void)height;
+    f_.nearDepth = cam.nearClipPlane;
+    // Pixels per world unit at unit depth; 0 for an orthographic camera, where size alone
+    // decides.
+    f_.pixelsAtUnitDepth = f_.proj.m[15] == 0.0f ? f_.proj.m[5] * 0.5f * float(height) : 0.0f;
 
     // Frustum planes (a, b, c, d) with inside where a x + b y + c z + d >= 0.
     const float* m = f_.viewProj.m;
@@ -243,6 +260,7 @@ void SceneRenderer::collect() {
     alphaQuads_.clear();
     glowQuads_.clear();
     lightCount_ = 0;
+    occluders_.clear();
     objectsDrawn_ = objectsCulled_ = 0;
     auto& lib = MaterialLibrary::get();
     lib.ensureLoaded();
@@ -261,11 +279,11 @@ void SceneRenderer::collect() {
 
     for (Component* comp : World::get().liveComponents()) {
         if (!comp->isActiveAndEnabled()) continue;
-        if (auto* r = dynamic_cast<Renderer*>(comp)) {
+        if (auto* r = asComponent<Renderer>(comp)) {
             resolve(*r);
             const RendererCache& c = r->cache();
             const Transform* t = &r->transform();
-            if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r); sk && sk->rootBone) {
+            if (auto* sk = asComponent<SkinnedMeshRenderer>(r); sk && sk->rootBone) {
                 t = &sk->rootBone->transform();
             }
             Mat4 model = t->localToWorld();
@@ -275,10 +293,12 @@ void SceneRenderer::collect() {
             }
             if (c.box) {
                 addBox(*r, c, model);
+            } else if (!meshes_.entry(c.mesh).coarse[0].empty()) {
+                addGround(*r, c, model);
             } else {
                 addMesh(*r, c, c.mesh, model);
             }
-        } else if (auto* l = dynamic_cast<Light*>(comp)) {
+        } else if (auto* l = asComponent<Light>(comp)) {
             if (l->type == Light::Type::Directional) {
                 if (!sunFromLight) {
                     sunFromLight = true;
@@ -294,9 +314,9 @@ void SceneRenderer::collect() {
             // A lamp whose whole reach lies deep in the fog shows nothing.
             if (distance(pos, f_.camPos) - l->range > fogReach) continue;
             lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+        } else if (auto* ps = asComponent<ParticleSystem>(comp)) {
             addParticles(*ps);
-        } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
+        } else if (auto* line = asComponent<LineRenderer>(comp)) {
             if (line->points.size() < 2) continue;
             Color col = line->color;
             for (size_t i = 0; i + 1 < line->points.size(); ++i) {
@@ -317,6 +337,8 @@ void SceneRenderer::collect() {
             }
         }
     }
+
+    cullHidden();
 
     // The lamps nearest the camera light the scene; every visible one may show its halo.
     std::sort(lamps.begin(), lamps.end(),
@@ -377,6 +399,26 @@ void SceneRenderer::addBox(const Renderer& r, const RendererCache& c, const Mat4
     }
 }
 
+// A ground goes in as its pieces, each as fine as its distance needs.
+void SceneRenderer::addGround(const Renderer& r, const RendererCache& c, const Mat4& model) {
+    const MeshCache::Entry& e = meshes_.entry(c.mesh);
+    for (size_t k = 0; k < e.chunks.size(); ++k) {
+        const MeshCache::Entry& piece = meshes_.entry(e.chunks[k]);
+        const Vec3 centre = model.transformPoint((piece.max + piece.min) * 0.5f);
+        const Vec3 ext = worldExtent(model, (piece.max - piece.min) * 0.5f);
+        const Vec3 off{std::max(std::abs(centre.x - f_.camPos.x) - ext.x, 0.0f),
+                       std::max(std::abs(centre.y - f_.camPos.y) - ext.y, 0.0f),
+                       std::max(std::abs(centre.z - f_.camPos.z) - ext.z, 0.0f)};
+        const float dist = off.length();
+        int mesh = e.chunks[k];
+        if (dist >= kHalfGroundDistance) {
+            const int level = dist >= kQuarterGroundDistance ? 1 : 0;
+            if (e.coarse[level][k] >= 0) mesh = e.coarse[level][k];
+        }
+        addMesh(r, c, mesh, model);
+    }
+}
+
 // One mesh (or one piece of a big one) of a renderer: culled, then one item per part.
 void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model,
                             Vec3 patternOffset) {
@@ -389,6 +431,25 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
     if (!visible(centre, radius) || distance(centre, f_.camPos) - radius > fogReach_) {
         ++objectsCulled_;
         return;
+    }
+    const float depth = dot(centre - f_.camPos, f_.camForward);
+    const bool tiny = !e.scene && f_.pixelsAtUnitDepth > 0 && depth > 0 &&
+                      2.0f * radius * f_.pixelsAtUnitDepth < kMinPixels * depth;
+    auto& lib = MaterialLibrary::get();
+    auto materialOf = [&](uint32_t p) {
+        return p < c.materialIds.size() ? c.materialIds[p]
+                                        : (c.materialIds.empty() ? 0 : c.materialIds[0]);
+    };
+    if (tiny) {
+        bool glows = false;
+        for (uint32_t p = 0; p < e.parts.size() && !glows; ++p) {
+            const Color em = lib.material(materialOf(p)).emission;
+            glows = em.r + em.g + em.b > 0.05f;
+        }
+        if (!glows) {
+            ++objectsCulled_;
+            return;
+        }
     }
     ++objectsDrawn_;
     InstanceData inst;
@@ -403,12 +464,11 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
     inst.patternOffset[3] = 0;
     const uint32_t index = static_cast<uint32_t>(instances_.size());
     instances_.push_back(inst);
-    const float depth = dot(centre - f_.camPos, f_.camForward);
-    auto& lib = MaterialLibrary::get();
+    bool solid = r.tint.a >= 0.999f;
     for (uint32_t p = 0; p < e.parts.size(); ++p) {
         if (e.parts[p].indexCount == 0) continue;
-        int mat = p < c.materialIds.size() ? c.materialIds[p]
-                                           : (c.materialIds.empty() ? 0 : c.materialIds[0]);
+        const int mat = materialOf(p);
+        solid = solid && lib.material(mat).color.a >= 0.999f;
         DrawItem item{(uint64_t(mat) << 40) | (uint64_t(mesh) << 16) | p,
                       depth,
                       centre,
@@ -422,6 +482,44 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
         bool seeThrough = lib.material(mat).color.a < 0.999f || r.tint.a < 0.999f;
         (seeThrough ? transparent_ : opaque_).push_back(item);
     }
+    if (c.box && solid && std::min({ext.x, ext.y, ext.z}) >= kOccluderHalfSize &&
+        2.0f * radius * f_.pixelsAtUnitDepth >= kOccluderPixels * depth) {
+        occluders_.push_back({depth, index, mesh});
+    }
+}
+
+// Items wholly behind the nearest big solid boxes are dropped before they cost a vertex.
+void SceneRenderer::cullHidden() {
+    if (occluders_.empty() || f_.pixelsAtUnitDepth <= 0) return;
+    std::sort(occluders_.begin(), occluders_.end(),
+              [](const Occluder& a, const Occluder& b) { return a.depth < b.depth; });
+    if (occluders_.size() > kMaxOccluders) occluders_.resize(kMaxOccluders);
+    occlusion_.begin(f_.viewProj, f_.nearDepth);
+    for (const Occluder& o : occluders_) {
+        const MeshCache::Entry& e = meshes_.entry(o.mesh);
+        Mat4 model;
+        std::copy(std::begin(instances_[o.instance].model), std::end(instances_[o.instance].model),
+                  model.m);
+        Vec3 corners[8];
+        for (int i = 0; i < 8; ++i) {
+            corners[i] =
+                model.transformPoint({(i & 1) ? e.max.x : e.min.x, (i & 2) ? e.max.y : e.min.y,
+                                      (i & 4) ? e.max.z : e.min.z});
+        }
+        occlusion_.addBox(corners);
+    }
+    auto hidden = [&](const DrawItem& it) { return occlusion_.hidden(it.centre, it.extent); };
+    std::erase_if(opaque_, hidden);
+    std::erase_if(transparent_, hidden);
+    // An object counts as drawn while any of its parts is.
+    std::vector<char>& shown = shownScratch_;
+    shown.assign(instances_.size(), 0);
+    for (const auto* items : {&opaque_, &transparent_}) {
+        for (const DrawItem& it : *items) shown[it.instance] = 1;
+    }
+    const int drawn = int(std::count(shown.begin(), shown.end(), 1));
+    objectsCulled_ += objectsDrawn_ - drawn;
+    objectsDrawn_ = drawn;
 }
 
 // Round soft quads facing the camera; fast ones (rain, spray) stretch along their motion.

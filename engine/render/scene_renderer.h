@@ -9,6 +9,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/instance_data.h"
 #include "engine/render/mesh_cache.h"
+#include "engine/render/occlusion.h"
 #include "engine/render/pattern_textures.h"
 #include "engine/render/render_system.h"
 #include "engine/render/shaders.h"
@@ -68,6 +69,8 @@ private:
         Vec3 sunDir;
         Color sunColor, ambient, envTint, fog;
         float night = 0;
+        float pixelsAtUnitDepth = 0;  // a world unit's size on screen at depth 1
+        float nearDepth = 0.3f;
         bool sunFromCycle = false;
     };
 
@@ -75,9 +78,11 @@ private:
     void addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model,
                  Vec3 patternOffset = {});
     void addBox(const Renderer& r, const RendererCache& c, const Mat4& model);
+    void addGround(const Renderer& r, const RendererCache& c, const Mat4& model);
     void setupFrame(Camera& cam, int width, int height, const Skybox& sky);
     void collect();
     void collectLights();
+    void cullHidden();
     bool visible(Vec3 centre, float radius) const;
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
     void applyMaterial(int id);
@@ -138,6 +143,14 @@ private:
     std::vector<InstanceData> instances_;
     std::vector<InstanceData> sorted_;
     std::vector<DrawItem> opaque_, transparent_;
+    struct Occluder {
+        float depth;
+        uint32_t instance;
+        int mesh;
+    };
+    std::vector<Occluder> occluders_;
+    std::vector<char> shownScratch_;
+    OcclusionBuffer occlusion_;
     std::vector<Run> runs_;
     std::vector<LightSlot> lights_;
     int lightCount_ = 0;

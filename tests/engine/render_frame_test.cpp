@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/particle_system.h"
+#include "engine/physics/terrain_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -208,6 +209,87 @@ TEST_F(RenderFrame, SameMeshAndMaterialDrawAsOneInstancedCallAndHiddenOnesAreCul
     EXPECT_EQ(s.objectsCulled, 30);
     EXPECT_EQ(s.drawCalls, 1);
     EXPECT_EQ(s.triangles, 100 * 12);
+}
+
+// A building hides what stands wholly behind it, and only that: a box peeking over its roof
+// or past its side, one in front and one reaching the camera stay. The facade along the street
+// reaches behind the camera and still hides the yard behind it.
+TEST_F(RenderFrame, WhatStandsWhollyBehindABuildingIsLeftOut) {
+    MaterialLibrary::get().define(Material{.name = "red", .color = {1, 0, 0, 1}});
+    camera({0, 0, 1, 1});
+    object("Building", "box", {0, 0, 30}).size = {20, 20, 4};
+    object("Facade", "box", {13, 0, 10}).size = {4, 20, 38};
+    for (int i = 0; i < 8; ++i) object("Hidden", "box", {float(i) - 4, 0, 50});
+    for (int i = 0; i < 6; ++i) object("Yard", "box", {20, 0, float(i) * 3 + 24});
+    object("OverTheRoof", "box", {0, 17.5f, 50}, {"red"}).size = {3, 3, 3};
+    object("PastTheSide", "box", {-19, 0, 50}, {"red"}).size = {3, 3, 3};
+    object("InFront", "box", {0, 0, 12}, {"red"});
+    object("AtTheCamera", "box", {0, -1, 0.5f}).size = {0.5f, 0.5f, 4};
+    w().frames(1);
+    const RenderStats& s = w().renderer().stats();
+    EXPECT_EQ(s.objectsCulled, 8 + 6);
+    EXPECT_EQ(s.objectsDrawn, 2 + 4);
+
+    Camera& cam = *Camera::main();
+    ScreenshotImage img = w().shot();
+    for (Vec3 p : {Vec3{0, 18.7f, 50}, Vec3{-19.5f, 0, 50}, Vec3{0, 0, 11.5f}}) {
+        const Vec3 at = cam.worldToScreenPoint(p);
+        EXPECT_TRUE(near(img.at(int(at.x), int(at.y)), {1, 0, 0, 1}, 0.35f)) << p.x << ", " << p.y;
+    }
+}
+
+// Something a pixel across far away is left out, unless it glows like a far tail lamp.
+TEST_F(RenderFrame, ASpeckFarAwayIsLeftOutUnlessItGlows) {
+    MaterialLibrary::get().define(
+        Material{.name = "lamp", .color = {1, 0, 0, 1}, .emission = {1, 0, 0, 1}});
+    Camera& cam = camera();
+    cam.farClipPlane = 900;
+    object("Near", "box", {0, 0, 20}).size = {0.2f, 0.2f, 0.2f};
+    object("Far", "box", {1, 0, 300}).size = {0.2f, 0.2f, 0.2f};
+    object("FarLamp", "box", {-1, 0, 300}, {"lamp"}).size = {0.2f, 0.2f, 0.2f};
+    w().frames(1);
+    EXPECT_EQ(w().renderer().stats().objectsCulled, 1);
+    EXPECT_EQ(w().renderer().stats().objectsDrawn, 2);
+}
+
+// A collider-grid ground is drawn in pieces, coarser with distance; looking across it there is
+// no gap between pieces of different detail to see the sky through, and it costs far fewer
+// triangles than the whole grid.
+TEST_F(RenderFrame, AFarGroundIsCoarserWithNoGapsBetweenItsPieces) {
+    Camera& cam = camera({1, 0, 1, 1});
+    cam.farClipPlane = 900;
+    cam.transform().setPosition({300, 14, 2});
+    cam.transform().setEulerAngles({4, 0, 0});
+    GameObject* o = World::get().createObject("Ground");
+    auto& tc = o->addComponent<TerrainCollider>();
+    std::vector<float> heights;
+    const int n = 257;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            heights.push_back(6 * std::sin(i * 0.31f) * std::cos(j * 0.23f) +
+                              3 * std::sin(j * 0.9f));
+        }
+    }
+    tc.width = 600;
+    tc.depth = 600;
+    ASSERT_TRUE(tc.setHeights(n, n, heights));
+    auto& r = o->addComponent<MeshRenderer>();
+    r.mesh = "terrain";
+    r.materials = {"grass"};
+    w().frames(1);
+    EXPECT_LT(w().renderer().stats().triangles, (n - 1) * (n - 1) * 2 / 3);
+
+    ScreenshotImage img = w().shot();
+    const Color sky{1, 0, 1, 1};
+    int gaps = 0, columns = 0;
+    for (int x = 0; x < 1280; x += 3) {
+        int y = 719;
+        while (y >= 0 && !near(img.at(x, y), sky, 0.1f)) --y;  // ground, from the bottom up
+        columns += y < 700;
+        for (; y >= 0; --y) gaps += !near(img.at(x, y), sky, 0.1f);  // sky above: no ground
+    }
+    EXPECT_GT(columns, 400) << "the sky shows above the ground's far edge";
+    EXPECT_EQ(gaps, 0);
 }
 
 // A street a kilometre long looks, near the camera, like a short one of the same material

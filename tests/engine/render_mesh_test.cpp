@@ -171,6 +171,49 @@ TEST(RenderMesh, BigMeshesSplitIntoChunksThatKeepEveryTriangleAndPartOnce) {
     EXPECT_EQ(splitIntoChunks(buildMesh(shape(MeshShape::Kind::Box)), 64).size(), 1u);
 }
 
+// A distant ground is drawn from every second or fourth sample: the coarse grid keeps the
+// fine one's samples, its pieces cover the same cells with the same borders, and each piece
+// hangs a skirt from every border edge so that a finer neighbour's edge leaves no gap.
+TEST(RenderMesh, ACoarseGroundKeepsTheFineSamplesAndMeetsItsPiecesOnTheSameBorders) {
+    MeshShape fine = shape(MeshShape::Kind::Terrain);
+    fine.gridColumns = 65;
+    fine.gridRows = 33;
+    fine.size = {128, 1, 64};
+    for (int j = 0; j < fine.gridRows; ++j) {
+        for (int i = 0; i < fine.gridColumns; ++i) fine.heights.push_back(std::sin(i * 0.7f) + j);
+    }
+    MeshShape coarse;
+    ASSERT_TRUE(coarseTerrain(fine, 4, coarse));
+    EXPECT_EQ(coarse.gridColumns, 17);
+    EXPECT_EQ(coarse.gridRows, 9);
+    EXPECT_FLOAT_EQ(coarse.heights[1 * 17 + 3], fine.heights[4 * 65 + 12]);
+    EXPECT_NE(coarse.key(), fine.key());
+    MeshShape odd;
+    EXPECT_FALSE(coarseTerrain(fine, 3, odd)) << "64 cells do not divide by 3";
+
+    std::vector<int> fineCells, coarseCells;
+    const std::vector<MeshData> finePieces = splitIntoChunks(buildMesh(fine), 32, &fineCells);
+    std::vector<MeshData> coarsePieces = splitIntoChunks(buildMesh(coarse), 32, &coarseCells);
+    ASSERT_EQ(fineCells, coarseCells);
+    ASSERT_EQ(fineCells.size(), 8u);
+    for (size_t k = 0; k < finePieces.size(); ++k) {
+        EXPECT_FLOAT_EQ(finePieces[k].min.x, coarsePieces[k].min.x);
+        EXPECT_FLOAT_EQ(finePieces[k].max.x, coarsePieces[k].max.x);
+        EXPECT_FLOAT_EQ(finePieces[k].min.z, coarsePieces[k].min.z);
+        EXPECT_FLOAT_EQ(finePieces[k].max.z, coarsePieces[k].max.z);
+    }
+
+    // A piece of 4 x 4 cells has 16 border edges: a wall of two triangles under each.
+    MeshData piece = coarsePieces[0];
+    const size_t before = piece.triangleCount();
+    const float lowest = piece.min.y;
+    addSkirts(piece, 2.5f);
+    EXPECT_EQ(piece.triangleCount(), before + 16 * 2);
+    EXPECT_FLOAT_EQ(piece.min.y, lowest - 2.5f);
+    EXPECT_EQ(piece.parts.back().firstIndex + piece.parts.back().indexCount, piece.indices.size());
+    for (uint32_t i : piece.indices) ASSERT_LT(i, piece.vertices.size());
+}
+
 TEST(RenderMesh, ShapeKeysTellMeshesApartAndUnknownKindsAreBoxes) {
     MeshShape a = shape(MeshShape::Kind::Box), b = a;
     EXPECT_EQ(a.key(), b.key());
