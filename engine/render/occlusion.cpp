@@ -37,10 +37,17 @@ bool OcclusionBuffer::project(Vec3 world, Point& out) const {
     return true;
 }
 
-void OcclusionBuffer::addBox(const Vec3 (&corners)[8]) {
+void OcclusionBuffer::addBox(const Vec3 (&corners)[8], Vec3 eye) {
     Clip clip[8];
-    for (int i = 0; i < 8; ++i) clip[i] = toClip(viewProj_, corners[i]);
+    Vec3 middle{};
+    for (int i = 0; i < 8; ++i) {
+        clip[i] = toClip(viewProj_, corners[i]);
+        middle = middle + corners[i] * 0.125f;
+    }
     for (const auto& face : kFaces) {
+        // A face turned away lies behind the ones turned to the eye.
+        const Vec3 at = (corners[face[0]] + corners[face[2]]) * 0.5f;
+        if (dot(at - middle, eye - at) < 0) continue;
         // The face cut at the near plane: in clip space, where straight lines stay straight.
         Clip cut[8];
         int n = 0;

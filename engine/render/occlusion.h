@@ -18,9 +18,9 @@ public:
 
     // Starts a frame for a perspective view-projection (clip w is the view depth).
     void begin(const Mat4& viewProj, float nearDepth);
-    // A solid box given by its eight corners in world space, any order of (x, y, z) bits:
-    // corner i has bit 0 for +x, bit 1 for +y, bit 2 for +z of the box's own axes.
-    void addBox(const Vec3 (&corners)[8]);
+    // A solid box given by its eight corners in world space: corner i has bit 0 for +x, bit 1
+    // for +y, bit 2 for +z of the box's own axes. Seen from `eye`.
+    void addBox(const Vec3 (&corners)[8], Vec3 eye);
     // True when the world box (centre, half sizes) is behind the boxes added so far.
     bool hidden(Vec3 centre, Vec3 extent) const;
     int boxes() const { return boxes_; }

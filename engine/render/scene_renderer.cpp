@@ -506,7 +506,7 @@ void SceneRenderer::cullHidden() {
                 model.transformPoint({(i & 1) ? e.max.x : e.min.x, (i & 2) ? e.max.y : e.min.y,
                                       (i & 4) ? e.max.z : e.min.z});
         }
-        occlusion_.addBox(corners);
+        occlusion_.addBox(corners, f_.camPos);
     }
     auto hidden = [&](const DrawItem& it) { return occlusion_.hidden(it.centre, it.extent); };
     std::erase_if(opaque_, hidden);
