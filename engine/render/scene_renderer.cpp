@@ -279,7 +279,10 @@ void SceneRenderer::collect() {
 
     for (Component* comp : World::get().liveComponents()) {
         if (!comp->isActiveAndEnabled()) continue;
-        if (auto* r = asComponent<Renderer>(comp)) {
+        const Role role = roleOf(*comp);
+        if (role == Role::None) continue;
+        if (role == Role::Renderer) {
+            auto* r = static_cast<Renderer*>(comp);
             resolve(*r);
             const RendererCache& c = r->cache();
             const Transform* t = &r->transform();
@@ -298,7 +301,8 @@ void SceneRenderer::collect() {
             } else {
                 addMesh(*r, c, c.mesh, model);
             }
-        } else if (auto* l = asComponent<Light>(comp)) {
+        } else if (role == Role::Light) {
+            auto* l = static_cast<Light*>(comp);
             if (l->type == Light::Type::Directional) {
                 if (!sunFromLight) {
                     sunFromLight = true;
@@ -314,9 +318,10 @@ void SceneRenderer::collect() {
             // A lamp whose whole reach lies deep in the fog shows nothing.
             if (distance(pos, f_.camPos) - l->range > fogReach) continue;
             lamps.push_back({l, pos, distance(pos, f_.camPos) - l->range});
-        } else if (auto* ps = asComponent<ParticleSystem>(comp)) {
-            addParticles(*ps);
-        } else if (auto* line = asComponent<LineRenderer>(comp)) {
+        } else if (role == Role::Particles) {
+            addParticles(*static_cast<ParticleSystem*>(comp));
+        } else {
+            auto* line = static_cast<LineRenderer*>(comp);
             if (line->points.size() < 2) continue;
             Color col = line->color;
             for (size_t i = 0; i + 1 < line->points.size(); ++i) {
@@ -373,6 +378,20 @@ void SceneRenderer::collect() {
             quad(at, f_.camRight * size, f_.camUp * size, c, Shape::Soft, glowQuads_);
         }
     }
+}
+
+// What a component is to the renderer, found once per component type: most of a scene's
+// components (colliders, scripts) are none of these, and each cast would cost a lookup.
+SceneRenderer::Role SceneRenderer::roleOf(Component& c) {
+    auto [at, added] = roles_.try_emplace(&c.typeInfo(), Role::None);
+    if (added) {
+        at->second = asComponent<Renderer>(&c)         ? Role::Renderer
+                     : asComponent<Light>(&c)          ? Role::Light
+                     : asComponent<ParticleSystem>(&c) ? Role::Particles
+                     : asComponent<LineRenderer>(&c)   ? Role::Line
+                                                       : Role::None;
+    }
+    return at->second;
 }
 
 // A lamp lights every pixel of each instance it reaches, so a box larger than a tile (a

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/vec.h"
@@ -17,6 +18,8 @@
 namespace mud {
 
 class Camera;
+class Component;
+struct TypeInfo;
 class ParticleSystem;
 class Renderer;
 struct Material;
@@ -74,6 +77,8 @@ private:
         bool sunFromCycle = false;
     };
 
+    enum class Role : uint8_t { None, Renderer, Light, Particles, Line };
+    Role roleOf(Component& c);
     void resolve(Renderer& r);
     void addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model,
                  Vec3 patternOffset = {});
@@ -150,6 +155,7 @@ private:
     };
     std::vector<Occluder> occluders_;
     std::vector<char> shownScratch_;
+    std::unordered_map<const TypeInfo*, Role> roles_;
     OcclusionBuffer occlusion_;
     std::vector<Run> runs_;
     std::vector<LightSlot> lights_;
