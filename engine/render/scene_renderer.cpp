@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -52,6 +53,10 @@ constexpr size_t kMaxOccluders = 128;
 // those distances a grid cell is a few pixels across, and the fog has begun.
 constexpr float kHalfGroundDistance = 150.0f;
 constexpr float kQuarterGroundDistance = 300.0f;
+// Pixels times lamps that items of one material and mesh may be lit by needlessly to share
+// one draw; about what a draw costs, spread over the rasteriser's threads.
+constexpr float kSharedLightPixels = 40000.0f;
+constexpr float kScreenPixelsForLights = 1280.0f * 720.0f;
 
 Vec3 column(const Mat4& m, int c) {
     return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]};
@@ -600,7 +605,10 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     if (items.empty()) return;
     runs_.clear();
     for (DrawItem& it : items) it.lights = lightMask(it);
-    if (!transparent) splitLitMeshes(items);
+    if (!transparent) {
+        splitLitMeshes(items);
+        shareLightSets(items);
+    }
     if (transparent) {
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.depth != b.depth) return a.depth > b.depth;
@@ -833,6 +841,39 @@ void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
         items.erase(std::remove_if(items.begin(), items.end(),
                                    [](const DrawItem& it) { return it.mesh == kDropped; }),
                     items.end());
+    }
+}
+
+// Items of one material and mesh that different lamps reach would each need a draw of their
+// own; a draw costs the one submitting thread far more than a lamp costs a few thousand
+// pixels on the rasteriser's many, so they share the lamps of them all unless that would
+// light a large area needlessly. A lamp adds nothing beyond its reach: the picture is the same.
+void SceneRenderer::shareLightSets(std::vector<DrawItem>& items) const {
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    const float screen = kScreenPixelsForLights;
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i;
+        uint32_t all = 0;
+        bool mixed = false;
+        for (; j < items.size() && items[j].key == items[i].key; ++j) {
+            all |= items[j].lights;
+            mixed = mixed || items[j].lights != items[i].lights;
+        }
+        if (mixed) {
+            float extra = 0;  // pixels times lamps added
+            const int shared = std::popcount(all);
+            for (size_t k = i; k < j; ++k) {
+                const float px =
+                    items[k].radius * f_.pixelsAtUnitDepth / std::max(items[k].depth, f_.nearDepth);
+                extra += std::min(kPi * px * px, screen) *
+                         float(shared - std::popcount(items[k].lights));
+            }
+            if (extra <= kSharedLightPixels) {
+                for (size_t k = i; k < j; ++k) items[k].lights = all;
+            }
+        }
+        i = j;
     }
 }
 

@@ -120,6 +120,7 @@ private:
     uint32_t lightMask(const DrawItem& item) const;
     // A lit per-scene mesh that has pieces goes in as its pieces in view.
     void splitLitMeshes(std::vector<DrawItem>& items);
+    void shareLightSets(std::vector<DrawItem>& items) const;
     // The lamps of a light mask, into runLights_.
     void lightsFor(uint32_t mask);
 

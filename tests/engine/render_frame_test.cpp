@@ -185,6 +185,43 @@ TEST_F(RenderFrame, EveryLampInARowLightsATurnedPatternedPavement) {
     }
 }
 
+// Crates of one material that different lamps reach share one draw with both lamps, and each
+// still shows only its own lamp's colour; a wall that one lamp lights keeps a draw of its own
+// rather than paying for the other lamp over all its pixels.
+TEST_F(RenderFrame, ItemsReachedByDifferentLampsShareADrawUnlessThatLightsMuchNeedlessly) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    RenderSettings::setAmbientLight({0, 0, 0, 1});
+    RenderSettings::setSunColor({0, 0, 0, 1});
+    Camera& cam = camera();
+    const struct {
+        Vec3 at;
+        Color color;
+    } lamps[] = {{{-3, 0, 8}, {1, 0, 0, 1}}, {{3, 0, 8}, {0, 1, 0, 1}}};
+    for (const auto& lamp : lamps) {
+        object("Crate", "box", lamp.at + Vec3{0, 0, 1.2f}, {"white"});
+        GameObject* o = World::get().createObject("Lamp");
+        o->transform().setPosition(lamp.at);
+        auto& l = o->addComponent<Light>();
+        l.color = lamp.color;
+        l.range = 3;
+        l.halo = false;
+    }
+    w().frames(1);
+    EXPECT_EQ(w().renderer().stats().drawCalls, 1);
+    ScreenshotImage img = w().shot();
+    const Vec3 left = cam.worldToScreenPoint({-3, 0, 8.7f});
+    const Vec3 right = cam.worldToScreenPoint({3, 0, 8.7f});
+    const Color l = img.at(int(left.x), int(left.y)), r = img.at(int(right.x), int(right.y));
+    EXPECT_GT(l.r, 0.3f);
+    EXPECT_LT(l.g, 0.02f);
+    EXPECT_GT(r.g, 0.3f);
+    EXPECT_LT(r.r, 0.02f);
+
+    object("Wall", "box", {-3, 0, 9.8f}, {"white"}).size = {4, 4, 0.2f};
+    w().frames(1);
+    EXPECT_EQ(w().renderer().stats().drawCalls, 2) << "the near wall is drawn with its own lamp";
+}
+
 TEST_F(RenderFrame, UnknownMeshesAndMaterialsDrawTheDefaultWithOneLogLine) {
     camera().transform().setPosition({0, 0, -5});
     object("Thing", "blob", {0, 0, 0}, {"chrome"});
