@@ -114,7 +114,7 @@ bool SceneRenderer::init() {
            s.uniform("uGround"),   s.uniform("uToSun"),  s.uniform("uSunColor"),
            s.uniform("uLook"),     s.uniform("uFog")};
     bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
-           billboard_.uniform("uFog")};
+           billboard_.uniform("uFog"), billboard_.uniform("uCover")};
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.setInstanceBuffer(instanceBuffer_);
@@ -787,6 +787,9 @@ void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& s
              skyGlow_);
         quad(at(toSun), f_.camRight * r, f_.camUp * r, {1, 0.98f, 0.9f, 1}, Shape::Disc, skyCover_);
     }
+    // The same depth test as the scene's quads: one pipeline state for every quad. Nothing
+    // lies at exactly their depth out there, so LESS draws what LEQUAL would.
+    glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     drawBillboards(skyCover_, false, false, stats);
     drawBillboards(skyGlow_, true, false, stats);
@@ -800,6 +803,7 @@ void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool add
     glUniformMatrix4fv(bu_.viewProj, 1, GL_FALSE, f_.viewProj.m);
     glUniform3f(bu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
     glUniform4f(bu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, fogged ? f_.fog.a : 0.0f);
+    glUniform1f(bu_.cover, additive ? 0.0f : 1.0f);
     glBindVertexArray(billboardVao_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
     size_t bytes = verts.size() * sizeof(BillboardVertex);
@@ -808,7 +812,7 @@ void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool add
         glBufferData(GL_ARRAY_BUFFER, billboardCapacity_, nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
-    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
     glBindVertexArray(0);
     ++stats.drawCalls;

@@ -121,7 +121,7 @@ private:
         int viewProj, zenith, horizon, ground, toSun, sunColor, look, fog;
     } su_{};
     struct {
-        int viewProj, camPos, fog;
+        int viewProj, camPos, fog, cover;
     } bu_{};
     MeshCache meshes_;
     PatternTextures patterns_;
