@@ -141,6 +141,8 @@ bool SceneRenderer::init() {
 
 void SceneRenderer::sceneUnloading() {
     meshes_.dropSceneMeshes();
+    // The start scene's own load unloads an empty one first.
+    if (frame_ > 0) startupScene_ = false;
 }
 
 void SceneRenderer::resolve(Renderer& r) {
@@ -669,8 +671,14 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
                                                       bool axisFaces) {
     int v = 0;
     while (v + 1 < kVariants && shaders::kLightVariants[v] < lights) ++v;
-    const int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
-    const bool reflect = m.reflectivity > 0 && !m.unlit;
+    int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
+    bool reflect = m.reflectivity > 0 && !m.unlit;
+    if (startupScene_ && v == 0) {
+        // A reflection at reflectivity 0 adds nothing, and the pattern plane a box's
+        // vertices name is the one its pixels find: the same picture, one compile fewer.
+        if (!reflect && unlitWanted_[pattern][1]) reflect = true;
+        if (pattern == 2 && unlitWanted_[1][reflect]) pattern = 1;
+    }
     MeshProgram& p = meshPrograms_[v][pattern][reflect];
     // A variant that fails to compile logs once and falls back to the plainest program.
     if (!p.built) buildProgram(p, shaders::kLightVariants[v], pattern, reflect);
@@ -680,6 +688,20 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
         use.frame = frame_;
     }
     return use;
+}
+
+void SceneRenderer::noteUnlitVariants(const std::vector<DrawItem>& items) {
+    for (auto& row : unlitWanted_) row[0] = row[1] = false;
+    if (!startupScene_) return;
+    const auto& lib = MaterialLibrary::get();
+    for (const DrawItem& it : items) {
+        if (lightMask(it) != 0) continue;
+        const Material& m = lib.material(int(it.material));
+        const int pattern = m.pattern == Material::Pattern::None    ? 0
+                            : meshes_.entry(int(it.mesh)).axisFaces ? 2
+                                                                    : 1;
+        unlitWanted_[pattern][m.reflectivity > 0 && !m.unlit] = true;
+    }
 }
 
 void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
@@ -851,6 +873,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
     ++frame_;
+    noteUnlitVariants(opaque_);
     drawItems(opaque_, false, stats);
 
     if (cam->clearFlags == Camera::Clear::Skybox) {
@@ -865,7 +888,10 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-    if (!transparent_.empty()) drawItems(transparent_, true, stats);
+    if (!transparent_.empty()) {
+        noteUnlitVariants(transparent_);
+        drawItems(transparent_, true, stats);
+    }
     drawBillboards(alphaQuads_, false, true, stats);
     drawBillboards(glowQuads_, true, true, stats);
 

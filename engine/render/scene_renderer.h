@@ -107,6 +107,8 @@ private:
     void setFrameUniforms(const MeshProgram& p);
     // The program for a run: the smallest light count that fits, built on first use.
     MeshProgram& programFor(int lights, const Material& m, bool axisFaces);
+    // Which unlit variants (pattern, reflect) the items of one pass ask for.
+    void noteUnlitVariants(const std::vector<DrawItem>& items);
     uint32_t lightMask(const DrawItem& item) const;
     // A lit per-scene mesh that has pieces goes in as its pieces in view.
     void splitLitMeshes(std::vector<DrawItem>& items);
@@ -114,6 +116,10 @@ private:
     void lightsFor(uint32_t mask);
 
     MeshProgram meshPrograms_[kVariants][3][2];  // [lights][pattern][reflect]
+    // Until the first scene change every variant is a compile before the first frame, so
+    // unlit runs share a richer variant their pass builds anyway where it draws the same.
+    bool startupScene_ = true;
+    bool unlitWanted_[3][2] = {};  // of the pass being drawn
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use
     GlProgram sky_, billboard_;
