@@ -676,8 +676,12 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
     if (startupScene_ && v == 0) {
         // A reflection at reflectivity 0 adds nothing, and the pattern plane a box's
         // vertices name is the one its pixels find: the same picture, one compile fewer.
-        if (!reflect && unlitWanted_[pattern][1]) reflect = true;
-        if (pattern == 2 && unlitWanted_[1][reflect]) pattern = 1;
+        // A variant once built stays the choice, so a later frame compiles nothing new.
+        auto ready = [&](int pt, bool rf) {
+            return unlitWanted_[pt][rf] || meshPrograms_[0][pt][rf].built;
+        };
+        if (!reflect && ready(pattern, true)) reflect = true;
+        if (pattern == 2 && ready(1, reflect)) pattern = 1;
     }
     MeshProgram& p = meshPrograms_[v][pattern][reflect];
     // A variant that fails to compile logs once and falls back to the plainest program.
