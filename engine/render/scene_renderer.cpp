@@ -673,12 +673,12 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
     while (v + 1 < kVariants && shaders::kLightVariants[v] < lights) ++v;
     int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
     bool reflect = m.reflectivity > 0 && !m.unlit;
-    if (startupScene_ && v == 0) {
+    if (startupScene_ && v == 0 && !meshPrograms_[0][pattern][reflect].drawnIn[pass_]) {
         // A reflection at reflectivity 0 adds nothing, and the pattern plane a box's
         // vertices name is the one its pixels find: the same picture, one compile fewer.
-        // A variant once built stays the choice, so a later frame compiles nothing new.
+        // Only a variant this pass draws now or has drawn (compiled for its state) will do.
         auto ready = [&](int pt, bool rf) {
-            return unlitWanted_[pt][rf] || meshPrograms_[0][pt][rf].built;
+            return unlitWanted_[pt][rf] || meshPrograms_[0][pt][rf].drawnIn[pass_];
         };
         if (!reflect && ready(pattern, true)) reflect = true;
         if (pattern == 2 && ready(1, reflect)) pattern = 1;
@@ -691,10 +691,12 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
         setFrameUniforms(use);
         use.frame = frame_;
     }
+    use.drawnIn[pass_] = true;
     return use;
 }
 
-void SceneRenderer::noteUnlitVariants(const std::vector<DrawItem>& items) {
+void SceneRenderer::noteUnlitVariants(const std::vector<DrawItem>& items, bool transparent) {
+    pass_ = transparent ? 1 : 0;
     for (auto& row : unlitWanted_) row[0] = row[1] = false;
     if (!startupScene_) return;
     const auto& lib = MaterialLibrary::get();
@@ -877,7 +879,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
     ++frame_;
-    noteUnlitVariants(opaque_);
+    noteUnlitVariants(opaque_, false);
     drawItems(opaque_, false, stats);
 
     if (cam->clearFlags == Camera::Clear::Skybox) {
@@ -893,7 +895,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
     if (!transparent_.empty()) {
-        noteUnlitVariants(transparent_);
+        noteUnlitVariants(transparent_, true);
         drawItems(transparent_, true, stats);
     }
     drawBillboards(alphaQuads_, false, true, stats);
