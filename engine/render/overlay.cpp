@@ -97,7 +97,7 @@ bool Overlay::init() {
         return false;
     }
     // Nothing else touches the ImGui context until the first frame, which waits for this.
-    fontsBaked_ = std::async(std::launch::async, [fonts = io.Fonts] {
+    fontsBaked_ = std::async(std::launch::async | std::launch::deferred, [fonts = io.Fonts] {
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
