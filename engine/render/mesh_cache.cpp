@@ -121,6 +121,19 @@ void MeshCache::upload(Entry& e, const MeshData& data) {
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, istride,
                           reinterpret_cast<void*>(offsetof(InstanceData, patternOffset)));
     glVertexAttribDivisor(7, 1);
+    // The scene renderer re-points the instance attributes for every run it draws. Mesa packs
+    // a VAO's attributes into shared vertex buffers until it has been changed and drawn five
+    // times, then gives each its own: a second vertex layout, which the software rasteriser
+    // compiles every vertex program again for, in a level's first frames. Empty draws reach
+    // the lasting layout now; elsewhere they cost nothing.
+    for (int k = 1; k <= 5; ++k) {
+        glVertexAttribPointer(
+            7, 4, GL_FLOAT, GL_FALSE, istride,
+            reinterpret_cast<void*>(offsetof(InstanceData, patternOffset) + (k % 2) * istride));
+        glDrawArrays(GL_TRIANGLES, 0, 0);
+    }
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, istride,
+                          reinterpret_cast<void*>(offsetof(InstanceData, patternOffset)));
     glBindVertexArray(0);
 }
 

@@ -55,6 +55,7 @@ ImU32 overlayColor(Color c) {
 Overlay::~Overlay() {
     if (gActive == this) gActive = nullptr;
     if (!ready_) return;
+    waitForFonts();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
     for (auto& set : gFonts) {
@@ -95,8 +96,18 @@ bool Overlay::init() {
         ImGui::DestroyContext();
         return false;
     }
+    // Nothing else touches the ImGui context until the first frame, which waits for this.
+    fontsBaked_ = std::async(std::launch::async | std::launch::deferred, [fonts = io.Fonts] {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    });
     ready_ = true;
     return true;
+}
+
+void Overlay::waitForFonts() const {
+    if (fontsBaked_.valid()) fontsBaked_.get();
 }
 
 void Overlay::beginFrame(int width, int height, float deltaTime) {
@@ -105,6 +116,7 @@ void Overlay::beginFrame(int width, int height, float deltaTime) {
     io.DisplaySize = ImVec2(static_cast<float>(width > 0 ? width : 1),
                             static_cast<float>(height > 0 ? height : 1));
     io.DeltaTime = deltaTime > 0 ? deltaTime : 1.0f / 60.0f;
+    waitForFonts();
     ImGui_ImplOpenGL3_NewFrame();  // the first one bakes the font atlas and uploads it
     // The atlas's pixels live on in the texture; the copies in memory are megabytes.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
@@ -127,6 +139,7 @@ Overlay* Overlay::active() {
 
 Vec2 Overlay::measure(std::string_view text, float size, bool bold) const {
     if (!ready_ || text.empty()) return {};
+    waitForFonts();
     ImVec2 s = overlayFont(size, bold)
                    ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     return {s.x, s.y};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <string_view>
 
 #include "engine/math/vec.h"
@@ -35,8 +36,12 @@ public:
     Vec2 measure(std::string_view text, float size, bool bold = false) const;
 
 private:
+    // The font atlas bakes on a worker from init to the first frame, beside the scene's load.
+    void waitForFonts() const;
+
     bool ready_ = false;
     bool frameOpen_ = false;
+    mutable std::future<void> fontsBaked_;
 };
 
 }  // namespace mud

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace mud {
 namespace {
@@ -151,14 +152,22 @@ void PatternTextures::create() {
                      GL_UNSIGNED_BYTE, nullptr);
     }
     // The mip levels are made here: glGenerateMipmap on a texture array took Mesa's software
-    // renderer 170 to 300 ms, most of the program's start.
+    // renderer 170 to 300 ms, most of the program's start. The layers are independent and
+    // every one waits for the first frame, so they are made side by side.
+    std::vector<std::future<std::vector<std::vector<uint8_t>>>> layers;
     for (int layer = 0; layer < kLayers; ++layer) {
-        auto texels = generate(static_cast<Material::Pattern>(layer + 1));
-        for (int level = 0, size = N;; ++level, size /= 2) {
+        layers.push_back(std::async(std::launch::async | std::launch::deferred, [layer] {
+            std::vector<std::vector<uint8_t>> levels{
+                generate(static_cast<Material::Pattern>(layer + 1))};
+            for (int size = N; size > 1; size /= 2) levels.push_back(halve(levels.back(), size));
+            return levels;
+        }));
+    }
+    for (int layer = 0; layer < kLayers; ++layer) {
+        const auto levels = layers[layer].get();
+        for (int level = 0, size = N; level < int(levels.size()); ++level, size /= 2) {
             glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, size, size, 1, GL_RGBA,
-                            GL_UNSIGNED_BYTE, texels.data());
-            if (size == 1) break;
-            texels = halve(texels, size);
+                            GL_UNSIGNED_BYTE, levels[level].data());
         }
     }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);

@@ -133,7 +133,7 @@ bool SceneRenderer::init() {
            s.uniform("uGround"),   s.uniform("uToSun"),  s.uniform("uSunColor"),
            s.uniform("uLook"),     s.uniform("uFog")};
     bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
-           billboard_.uniform("uFog")};
+           billboard_.uniform("uFog"), billboard_.uniform("uCover")};
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.setInstanceBuffer(instanceBuffer_);
@@ -160,6 +160,8 @@ bool SceneRenderer::init() {
 
 void SceneRenderer::sceneUnloading() {
     meshes_.dropSceneMeshes();
+    // The start scene's own load unloads an empty one first.
+    if (frame_ > 0) startupScene_ = false;
 }
 
 void SceneRenderer::resolve(Renderer& r) {
@@ -794,8 +796,18 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
                                                       bool axisFaces) {
     int v = 0;
     while (v + 1 < kVariants && shaders::kLightVariants[v] < lights) ++v;
-    const int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
-    const bool reflect = m.reflectivity > 0 && !m.unlit;
+    int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
+    bool reflect = m.reflectivity > 0 && !m.unlit;
+    if (startupScene_ && v == 0 && !meshPrograms_[0][pattern][reflect].drawnIn[pass_]) {
+        // A reflection at reflectivity 0 adds nothing, and the pattern plane a box's
+        // vertices name is the one its pixels find: the same picture, one compile fewer.
+        // Only a variant this pass draws now or has drawn (compiled for its state) will do.
+        auto ready = [&](int pt, bool rf) {
+            return unlitWanted_[pt][rf] || meshPrograms_[0][pt][rf].drawnIn[pass_];
+        };
+        if (!reflect && ready(pattern, true)) reflect = true;
+        if (pattern == 2 && ready(1, reflect)) pattern = 1;
+    }
     MeshProgram& p = meshPrograms_[v][pattern][reflect];
     // A variant that fails to compile logs once and falls back to the plainest program.
     if (!p.built) buildProgram(p, shaders::kLightVariants[v], pattern, reflect);
@@ -804,7 +816,23 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
         setFrameUniforms(use);
         use.frame = frame_;
     }
+    use.drawnIn[pass_] = true;
     return use;
+}
+
+void SceneRenderer::noteUnlitVariants(const std::vector<DrawItem>& items, bool transparent) {
+    pass_ = transparent ? 1 : 0;
+    for (auto& row : unlitWanted_) row[0] = row[1] = false;
+    if (!startupScene_) return;
+    const auto& lib = MaterialLibrary::get();
+    for (const DrawItem& it : items) {
+        if (lightMask(it) != 0) continue;
+        const Material& m = lib.material(int(it.material));
+        const int pattern = m.pattern == Material::Pattern::None    ? 0
+                            : meshes_.entry(int(it.mesh)).axisFaces ? 2
+                                                                    : 1;
+        unlitWanted_[pattern][m.reflectivity > 0 && !m.unlit] = true;
+    }
 }
 
 void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
@@ -945,6 +973,9 @@ void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& s
              skyGlow_);
         quad(at(toSun), f_.camRight * r, f_.camUp * r, {1, 0.98f, 0.9f, 1}, Shape::Disc, skyCover_);
     }
+    // The same depth test as the scene's quads: one pipeline state for every quad. Nothing
+    // lies at exactly their depth out there, so LESS draws what LEQUAL would.
+    glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     drawBillboards(skyCover_, false, false, stats);
     drawBillboards(skyGlow_, true, false, stats);
@@ -958,6 +989,7 @@ void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool add
     glUniformMatrix4fv(bu_.viewProj, 1, GL_FALSE, f_.viewProj.m);
     glUniform3f(bu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
     glUniform4f(bu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, fogged ? f_.fog.a : 0.0f);
+    glUniform1f(bu_.cover, additive ? 0.0f : 1.0f);
     glBindVertexArray(billboardVao_);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
     size_t bytes = verts.size() * sizeof(BillboardVertex);
@@ -966,7 +998,7 @@ void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool add
         glBufferData(GL_ARRAY_BUFFER, billboardCapacity_, nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
-    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
     glBindVertexArray(0);
     ++stats.drawCalls;
@@ -1005,6 +1037,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
     ++frame_;
+    noteUnlitVariants(opaque_, false);
     drawItems(opaque_, false, stats);
 
     if (cam->clearFlags == Camera::Clear::Skybox) {
@@ -1019,7 +1052,10 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-    if (!transparent_.empty()) drawItems(transparent_, true, stats);
+    if (!transparent_.empty()) {
+        noteUnlitVariants(transparent_, true);
+        drawItems(transparent_, true, stats);
+    }
     drawBillboards(alphaQuads_, false, true, stats);
     drawBillboards(glowQuads_, true, true, stats);
 

@@ -109,7 +109,8 @@ private:
         MeshUniforms u{};
         int lights = 0;
         bool built = false;
-        unsigned frame = 0;  // the frame its frame uniforms were last set for
+        bool drawnIn[2] = {};  // the opaque and the see-through pass, each its own compile
+        unsigned frame = 0;    // the frame its frame uniforms were last set for
     };
     static constexpr int kVariants = int(std::size(shaders::kLightVariants));
     // pattern: 0 none, 1 projected per pixel, 2 projected per vertex (boxes)
@@ -117,6 +118,8 @@ private:
     void setFrameUniforms(const MeshProgram& p);
     // The program for a run: the smallest light count that fits, built on first use.
     MeshProgram& programFor(int lights, const Material& m, bool axisFaces);
+    // Which unlit variants (pattern, reflect) the items of the pass about to be drawn ask for.
+    void noteUnlitVariants(const std::vector<DrawItem>& items, bool transparent);
     uint32_t lightMask(const DrawItem& item) const;
     // A lit per-scene mesh that has pieces goes in as its pieces in view.
     void splitLitMeshes(std::vector<DrawItem>& items);
@@ -125,6 +128,11 @@ private:
     void lightsFor(uint32_t mask);
 
     MeshProgram meshPrograms_[kVariants][3][2];  // [lights][pattern][reflect]
+    // Until the first scene change every variant is a compile before the first frame, so
+    // unlit runs share a richer variant their pass builds anyway where it draws the same.
+    bool startupScene_ = true;
+    bool unlitWanted_[3][2] = {};  // of the pass being drawn
+    int pass_ = 0;                 // 0 opaque, 1 see-through
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use
     GlProgram sky_, billboard_;
@@ -132,7 +140,7 @@ private:
         int viewProj, zenith, horizon, ground, toSun, sunColor, look, fog;
     } su_{};
     struct {
-        int viewProj, camPos, fog;
+        int viewProj, camPos, fog, cover;
     } bu_{};
     MeshCache meshes_;
     PatternTextures patterns_;

@@ -207,10 +207,14 @@ void main() {
 }
 )";
 
+// Premultiplied, so that see-through and light-adding quads share one blend state: each
+// distinct state costs a compile of its own on the software rasteriser. uCover is 1 for a
+// quad that covers what is behind it, 0 for one that only adds light.
 inline constexpr const char* kBillboardFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 out vec4 outColor;
+uniform float uCover;
 // u below 0: a solid quad; u in 0..1: a soft round glow; u in 2..3: a crisp disc.
 void main() {
     float a = 1.0;
@@ -223,7 +227,8 @@ void main() {
         a *= a;
     }
     if (a <= 0.003) discard;
-    outColor = vec4(vColor.rgb, vColor.a * a);
+    a *= vColor.a;
+    outColor = vec4(vColor.rgb * a, a * uCover);
 }
 )";
 

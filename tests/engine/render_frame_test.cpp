@@ -93,6 +93,36 @@ TEST_F(RenderFrame, FixtureSceneShowsSkyBoxGroundAndButtonLabel) {
     EXPECT_GT(w().renderer().stats().drawCalls, 0);
 }
 
+// The first scene of a run draws with fewer mesh variants (every one is a compile before the
+// first frame); after a scene change each run gets its own. Both must draw the same picture.
+TEST_F(RenderFrame, TheStartSceneDrawsWhatItsOwnVariantsDrawAfterASceneChange) {
+    ASSERT_EQ(w().load("SharedVariants"), "");
+    const ScreenshotImage start = w().shot("start");
+    ASSERT_EQ(w().load("SharedVariants"), "");
+    const ScreenshotImage later = w().shot("later");
+    ASSERT_EQ(start.rgb.size(), later.rgb.size());
+    ASSERT_FALSE(start.rgb.empty());
+
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto at = [&](const ScreenshotImage& img, Vec3 p) {
+        const Vec3 s = cam->worldToScreenPoint(p);
+        return img.at(int(s.x), int(s.y));
+    };
+    // Each object shows, in its own colour, so an empty picture cannot pass.
+    const Color paint = at(start, {-3, 1, -1}), clay = at(start, {0, 1, -1}),
+                crate = at(start, {3, 1, -1});
+    EXPECT_GT(paint.r, paint.g + 0.2f);
+    EXPECT_FALSE(near(clay, paint, 0.1f));
+    EXPECT_FALSE(near(crate, clay, 0.02f));
+
+    int differing = 0;
+    for (size_t i = 0; i < start.rgb.size(); ++i) {
+        if (std::abs(int(start.rgb[i]) - int(later.rgb[i])) > 1) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(RenderFrame, OnlyTheMainCameraDrawsAndItsClearColourFillsAnEmptyView) {
     Camera& low = camera({1, 0, 0, 1});
     Camera& high = camera({0, 0, 1, 1});
