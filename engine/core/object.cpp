@@ -104,7 +104,11 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
 }
 
 Mat4 Transform::localToWorld() const {
-    return Mat4::trs(position(), rotation(), lossyScale());
+    if (localToWorldAt_ != version_) {
+        localToWorld_ = Mat4::trs(position(), rotation(), lossyScale());
+        localToWorldAt_ = version_;
+    }
+    return localToWorld_;
 }
 
 // ---- GameObject ----

@@ -73,6 +73,9 @@ private:
     mutable Quat rotation_;
     mutable Vec3 lossyScale_;
     mutable unsigned positionAt_ = ~0u, rotationAt_ = ~0u, lossyScaleAt_ = ~0u;
+    // The renderer asks every drawn object for its matrix each frame; most never move.
+    mutable Mat4 localToWorld_;
+    mutable unsigned localToWorldAt_ = ~0u;
 };
 
 // A node of the scene graph. Owned by its parent, or by its scene when it is a root.

@@ -17,6 +17,22 @@ struct World::TimedCall {
     unsigned long order;
 };
 
+struct World::TypeList {
+    const TypeInfo* type;
+    std::vector<Component*> members;  // creation order
+};
+
+// Which types' lists hold the components a lookup by one C++ type wants. A type is judged by
+// one of its components, as asComponent judges it, once it has one.
+struct World::TypeQuery {
+    const void* key;
+    TypeTest is;
+    std::vector<const TypeList*> matching;
+    std::vector<const TypeList*> undecided;   // no component to judge the type by yet
+    std::vector<const TypeList*> eachMember;  // the stand-in many unregistered types share
+    size_t listsSeen = 0;
+};
+
 struct World::RunningRoutine {
     Ref<Component> owner;
     const GameObject* object;
@@ -28,8 +44,12 @@ struct World::RunningRoutine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::typeName() const { return type_->name; }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::typeName() const {
+    return type_->name;
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -40,12 +60,18 @@ void Component::setEnabled(bool enabled) {
 void Component::invoke(std::string_view method, float delaySeconds) {
     World::get().scheduleInvoke(*this, std::string(method), delaySeconds);
 }
-void Component::cancelInvoke(std::string_view method) { World::get().cancelInvoke(*this, method); }
+void Component::cancelInvoke(std::string_view method) {
+    World::get().cancelInvoke(*this, method);
+}
 bool Component::isInvoking(std::string_view method) const {
     return World::get().isInvoking(*this, method);
 }
-void Component::startRoutine(Routine routine) { World::get().addRoutine(*this, std::move(routine)); }
-void Component::stopAllRoutines() { World::get().stopRoutines(*this); }
+void Component::startRoutine(Routine routine) {
+    World::get().addRoutine(*this, std::move(routine));
+}
+void Component::stopAllRoutines() {
+    World::get().stopRoutines(*this);
+}
 
 void Component::logUnset(std::string_view field) const {
     Log::error(typeName() + "." + std::string(field) + " is not set");
@@ -64,7 +90,8 @@ void dontDestroyOnLoad(GameObject* object) {
 // ---- World ----
 
 World::World()
-    : active_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    : active_(std::make_unique<Scene>("")),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
     active_->loaded_ = true;
     persistent_->loaded_ = true;
 }
@@ -133,16 +160,128 @@ void World::removeSystem(EngineSystem* system) {
 void World::componentAttached(Component& c) {
     c.sequence_ = nextSequence_++;
     all_.push_back(&c);
+    TypeList*& list = typeListOf_[c.type_];
+    if (!list) {
+        typeLists_.push_back(std::make_unique<TypeList>(TypeList{c.type_, {}}));
+        list = typeLists_.back().get();
+    }
+    list->members.push_back(&c);
     liveChanged(c);
 }
 
 void World::forgetComponents(const std::vector<Component*>& comps) {
     std::vector<Component*> sorted = comps;
     std::sort(sorted.begin(), sorted.end());
-    auto gone = [&](Component* c) { return std::binary_search(sorted.begin(), sorted.end(), c); };
+    dropComponents(sorted);
+}
+
+// Every list of components forgets these (sorted by address), before they are freed.
+void World::dropComponents(const std::vector<Component*>& sortedGone) {
+    liveDirty_ = true;
+    if (sortedGone.empty()) return;
+    auto gone = [&](Component* c) {
+        return std::binary_search(sortedGone.begin(), sortedGone.end(), c);
+    };
     std::erase_if(all_, gone);
     std::erase_if(startQueue_, gone);
-    liveDirty_ = true;
+    for (auto& list : typeLists_) std::erase_if(list->members, gone);
+}
+
+const World::TypeQuery& World::queryFor(const void* key, TypeTest is) const {
+    TypeQuery* q = nullptr;
+    for (auto& candidate : typeQueries_) {
+        if (candidate->key == key) q = candidate.get();
+    }
+    if (!q) {
+        typeQueries_.push_back(std::make_unique<TypeQuery>());
+        q = typeQueries_.back().get();
+        q->key = key;
+        q->is = is;
+    }
+    for (; q->listsSeen < typeLists_.size(); ++q->listsSeen) {
+        const TypeList* list = typeLists_[q->listsSeen].get();
+        (list->type->remembersCasts ? q->undecided : q->eachMember).push_back(list);
+    }
+    std::erase_if(q->undecided, [q](const TypeList* list) {
+        if (list->members.empty()) return false;
+        if (q->is(*list->members.front())) q->matching.push_back(list);
+        return true;
+    });
+    return *q;
+}
+
+// The walk reaches an object when it and every ancestor are active and its root belongs to
+// the active scene or the surviving objects.
+bool World::reachedByWalk(const GameObject& o) const {
+    const GameObject* node = &o;
+    for (; node->parent_; node = node->parent_) {
+        if (!node->activeInHierarchy_) return false;
+    }
+    return node->activeInHierarchy_ &&
+           (node->scene_ == active_.get() || node->scene_ == persistent_.get());
+}
+
+// Where the walk meets an object: its scene, then its place among its siblings at each level
+// from the root down. Comparing two of these orders objects as the walk does.
+bool World::walkPosition(const GameObject& o, std::vector<unsigned>& out) const {
+    out.clear();
+    for (const GameObject* node = &o;; node = node->parent_) {
+        if (!node->activeInHierarchy_ || !node->scene_) return false;
+        const auto& siblings = node->parent_ ? node->parent_->children_ : node->scene_->roots_;
+        const auto at = std::find_if(siblings.begin(), siblings.end(),
+                                     [node](const auto& s) { return s.get() == node; });
+        if (at == siblings.end()) return false;
+        out.push_back(static_cast<unsigned>(at - siblings.begin()));
+        if (node->parent_) continue;
+        if (node->scene_ == active_.get()) {
+            out.push_back(0);
+        } else if (node->scene_ == persistent_.get()) {
+            out.push_back(1);
+        } else {
+            return false;
+        }
+        break;
+    }
+    std::reverse(out.begin(), out.end());
+    return true;
+}
+
+bool World::activeOfType(const void* key, TypeTest is, std::vector<Component*>& out) const {
+    // Beyond this many, finding each one's place costs more than walking the scene.
+    constexpr size_t kMaxOrdered = 32;
+    const TypeQuery& q = queryFor(key, is);
+    out.clear();
+    auto consider = [&](Component* c) {
+        if (!c->isDestroyed() && reachedByWalk(*c->owner_)) out.push_back(c);
+    };
+    for (const TypeList* list : q.matching) {
+        for (Component* c : list->members) consider(c);
+    }
+    for (const TypeList* list : q.eachMember) {
+        for (Component* c : list->members) {
+            if (q.is(*c)) consider(c);
+        }
+    }
+    if (out.size() > kMaxOrdered) return false;
+    if (out.size() < 2) return true;
+    struct Placed {
+        std::vector<unsigned> position;
+        Component* component;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(out.size());
+    for (Component* c : out) {
+        Placed p{{}, c};
+        if (walkPosition(*c->owner_, p.position)) placed.push_back(std::move(p));
+    }
+    // Components of one object keep their order on it, which is creation order.
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if (a.position != b.position) return a.position < b.position;
+        return a.component->sequence_ < b.component->sequence_;
+    });
+    out.clear();
+    for (const Placed& p : placed) out.push_back(p.component);
+    return true;
 }
 
 // Brings a component's callbacks in line with its enabled flag and its object's activity.
@@ -259,15 +398,20 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-    dispatch(updateList_, [](Component* c) { c->update(); }, [](Component* c) { return c->skipUpdate_; });
+    dispatch(
+        updateList_, [](Component* c) { c->update(); },
+        [](Component* c) { return c->skipUpdate_; });
 }
 
 void World::runLateUpdates() {
-    dispatch(lateList_, [](Component* c) { c->lateUpdate(); }, [](Component* c) { return c->skipLateUpdate_; });
+    dispatch(
+        lateList_, [](Component* c) { c->lateUpdate(); },
+        [](Component* c) { return c->skipLateUpdate_; });
 }
 
 void World::runGUI() {
-    dispatch(guiList_, [](Component* c) { c->onGUI(); }, [](Component* c) { return c->skipGUI_; });
+    dispatch(
+        guiList_, [](Component* c) { c->onGUI(); }, [](Component* c) { return c->skipGUI_; });
 }
 
 // ---- timed calls ----
@@ -428,16 +572,17 @@ void World::endOfFrame() {
             }
         }
         std::sort(dying.begin(), dying.end());
-        std::erase_if(all_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
-        std::erase_if(startQueue_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
+        dropComponents(dying);
         liveDirty_ = true;
         for (Component* c : dying) {
             GameObject* owner = c->owner_;
-            if (std::find(dyingObjects.begin(), dyingObjects.end(), owner) != dyingObjects.end()) continue;
+            if (std::find(dyingObjects.begin(), dyingObjects.end(), owner) != dyingObjects.end())
+                continue;
             std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
         }
         // Only the top-most dying objects are removed; their subtrees go with them.
-        std::erase_if(dyingObjects, [](GameObject* o) { return o->parent_ && o->parent_->destroyPending_; });
+        std::erase_if(dyingObjects,
+                      [](GameObject* o) { return o->parent_ && o->parent_->destroyPending_; });
         for (GameObject* o : dyingObjects) {
             auto& siblings = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
             std::erase_if(siblings, [o](const auto& p) { return p.get() == o; });
@@ -480,8 +625,7 @@ void World::replaceActiveScene(std::unique_ptr<Scene> next) {
             }
         }
         std::sort(dying.begin(), dying.end());
-        std::erase_if(all_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
-        std::erase_if(startQueue_, [&](Component* c) { return std::binary_search(dying.begin(), dying.end(), c); });
+        dropComponents(dying);
         std::erase_if(destroyComponents_, [](const auto& r) { return !r; });
         liveDirty_ = true;
     }

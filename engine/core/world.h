@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -16,11 +17,11 @@ namespace mud {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void beginFrame() {}           // poll the platform into Input
+    virtual void beginFrame() {}             // poll the platform into Input
     virtual void fixedStep(float /*dt*/) {}  // one physics step of game time
-    virtual void afterUpdate() {}          // after timed calls: animation and the IK pass
-    virtual void render() {}               // 3D, then UI
-    virtual void afterGUI() {}             // present the frame
+    virtual void afterUpdate() {}            // after timed calls: animation and the IK pass
+    virtual void render() {}                 // 3D, then UI
+    virtual void afterGUI() {}               // present the frame
     virtual void sceneUnloading(Scene&) {}
     virtual void sceneLoaded(Scene&) {}
 };
@@ -40,6 +41,9 @@ public:
     GameObject* find(std::string_view path) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // In the order of forEachActiveObject. Found from a list of each type's components kept
+    // as they come and go, not by walking the scene: the renderer asks for cameras, canvases
+    // and ad views every frame in scenes of thousands of objects.
     template <class T>
     T* findObjectOfType() const;
     template <class T>
@@ -105,11 +109,27 @@ private:
     static void patch(std::vector<Component*>& list, Component* c, bool member);
     template <class Call, class Skip>
     void dispatch(std::vector<Component*>& list, Call call, Skip skipped);
+    void dropComponents(const std::vector<Component*>& sortedGone);
+
+    using TypeTest = bool (*)(Component&);
+    struct TypeList;
+    struct TypeQuery;
+    // The components (enabled or not, not destroyed) of types that pass `is` on objects the
+    // active walk reaches, in its order. False when there are too many to order one by one:
+    // the walk is cheaper then.
+    bool activeOfType(const void* key, TypeTest is, std::vector<Component*>& out) const;
+    const TypeQuery& queryFor(const void* key, TypeTest is) const;
+    bool walkPosition(const GameObject& o, std::vector<unsigned>& out) const;
+    bool reachedByWalk(const GameObject& o) const;
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     std::vector<EngineSystem*> systems_;
     std::vector<Component*> all_;  // creation order
+    // all_ split by type, each in creation order; a type's list stays once made.
+    std::vector<std::unique_ptr<TypeList>> typeLists_;
+    std::unordered_map<const TypeInfo*, TypeList*> typeListOf_;
+    mutable std::vector<std::unique_ptr<TypeQuery>> typeQueries_;
     std::vector<Component*> live_;
     std::vector<Component*> updateList_, lateList_, guiList_;
     bool liveDirty_ = true;                // rebuild the lists from all_
@@ -157,11 +177,8 @@ void World::forEachActiveObject(F&& f) const {
 
 template <class T>
 T* World::findObjectOfType() const {
-    T* found = nullptr;
-    forEachActiveObject([&](GameObject& o) {
-        if (!found) found = o.getComponent<T>();
-    });
-    return found;
+    std::vector<T*> all = findObjectsOfType<T>();
+    return all.empty() ? nullptr : all.front();
 }
 
 template <class F>
@@ -174,6 +191,13 @@ void World::forEachComponent(F&& f) const {
 template <class T>
 std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> out;
+    std::vector<Component*> found;
+    const TypeTest is = [](Component& c) { return asComponent<T>(&c) != nullptr; };
+    if (activeOfType(detail::castKey<T>(), is, found)) {
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(asComponent<T>(c));
+        return out;
+    }
     forEachActiveObject([&](GameObject& o) {
         for (T* t : o.getComponents<T>()) out.push_back(t);
     });

@@ -34,11 +34,9 @@ void Camera::describe(Schema<Camera>& s) {
 
 Camera* Camera::main() {
     Camera* best = nullptr;
-    World::get().forEachActiveObject([&](GameObject& o) {
-        for (Camera* c : o.getComponents<Camera>()) {
-            if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
-        }
-    });
+    for (Camera* c : World::get().findObjectsOfType<Camera>()) {
+        if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+    }
     return best;
 }
 

@@ -31,7 +31,9 @@ float canvasScale(const GameObject& o) {
     const Canvas* c = o.getComponentInParent<Canvas>();
     return c ? c->scaleFactor() : 1.0f;
 }
-Rect screenRectAll() { return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+Rect screenRectAll() {
+    return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
 }  // namespace
 
 Rect RectTransform::screenRect() const {
@@ -65,7 +67,8 @@ void Text::describe(Schema<Text>& s) {
     s.field("text", &Text::text);
     s.field("fontSize", &Text::fontSize);
     s.field("color", &Text::color);
-    s.field("alignment", &Text::alignment, {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
+    s.field("alignment", &Text::alignment,
+            {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
 }
 
 void Button::describe(Schema<Button>& s) {
@@ -127,13 +130,12 @@ void collect(GameObject& o, std::vector<GameObject*>& out) {
 }  // namespace
 
 std::vector<GameObject*> UISystem::drawOrder() const {
-    std::vector<Canvas*> canvases;
-    World::get().forEachActiveObject([&](GameObject& o) {
-        Canvas* c = o.getComponent<Canvas>();
-        // Nested canvases draw with their outer one.
-        if (c && c->isActiveAndEnabled() && !(o.parent() && o.parent()->getComponentInParent<Canvas>())) {
-            canvases.push_back(c);
-        }
+    std::vector<Canvas*> canvases = World::get().findObjectsOfType<Canvas>();
+    // An object's first canvas stands for it; nested canvases draw with their outer one.
+    std::erase_if(canvases, [](Canvas* c) {
+        const GameObject& o = c->gameObject();
+        return o.getComponent<Canvas>() != c || !c->isActiveAndEnabled() ||
+               (o.parent() && o.parent()->getComponentInParent<Canvas>());
     });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
@@ -147,7 +149,9 @@ GameObject* UISystem::hitTest(Vec2 point) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* o = *it;
         bool target = false;
-        if (auto* img = o->getComponent<Image>(); img && img->isActiveAndEnabled() && img->raycastTarget) target = true;
+        if (auto* img = o->getComponent<Image>();
+            img && img->isActiveAndEnabled() && img->raycastTarget)
+            target = true;
         if (auto* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) target = true;
         if (auto* s = o->getComponent<Slider>(); s && s->isActiveAndEnabled()) target = true;
         if (target && screenRectOf(*o).contains(point)) return o;

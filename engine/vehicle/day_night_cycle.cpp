@@ -57,17 +57,10 @@ void DayNightCycle::describe(Schema<DayNightCycle>& s) {
 }
 
 const DayNightCycle* DayNightCycle::current() {
-    const DayNightCycle* found = nullptr;
-    World::get().forEachActiveObject([&](GameObject& o) {
-        if (found) return;
-        for (DayNightCycle* c : o.getComponents<DayNightCycle>()) {
-            if (c->isActiveAndEnabled()) {
-                found = c;
-                return;
-            }
-        }
-    });
-    return found;
+    for (const DayNightCycle* c : World::get().findObjectsOfType<DayNightCycle>()) {
+        if (c->isActiveAndEnabled()) return c;
+    }
+    return nullptr;
 }
 
 float DayNightCycle::sunElevation() const {

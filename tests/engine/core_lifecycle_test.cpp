@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -29,8 +30,9 @@ TEST_F(Lifecycle, EveryComponentIsCreatedBeforeAnyStartsAndStartsFollowExecution
     ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
     frames(1);
     const std::vector<std::string> head(events().begin(), events().begin() + 9);
-    EXPECT_EQ(head, (std::vector<std::string>{"A:awake", "A:enable", "B:awake", "B:enable", "E:awake",
-                                              "E:enable", "E:start", "A:start", "B:start"}));
+    EXPECT_EQ(head,
+              (std::vector<std::string>{"A:awake", "A:enable", "B:awake", "B:enable", "E:awake",
+                                        "E:enable", "E:start", "A:start", "B:start"}));
     EXPECT_EQ(only(":update"), (std::vector<std::string>{"A:update", "B:update", "E:update"}));
 }
 
@@ -40,7 +42,8 @@ TEST_F(Lifecycle, AnObjectThatLoadsInactiveIsCreatedWhenFirstActivated) {
     EXPECT_EQ(countOf("C:awake"), 0);
     GameObject* c = world.find("C");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(world.find("A")->getComponent<Probe>()->other.get(), c);  // references resolve to inactive objects
+    EXPECT_EQ(world.find("A")->getComponent<Probe>()->other.get(),
+              c);  // references resolve to inactive objects
 
     events().clear();
     c->setActive(true);
@@ -293,6 +296,86 @@ TEST_F(Lifecycle, SearchesSeeOnlyObjectsActiveInTheHierarchy) {
     off->setActive(true);
     EXPECT_EQ(world.findWithTag("Finish"), sign);
     EXPECT_EQ(world.findObjectsOfType<Probe>().size(), 1u);
+}
+
+// Finding by type reads lists kept per type, not the scene tree, so after every kind of
+// change it must still give what the walk over the tree gives, in the same order.
+TEST_F(Lifecycle, FindingByTypeAnswersAsTheTreeWalkDoesThroughEveryChange) {
+    auto walked = [&] {
+        std::vector<Probe*> out;
+        world.forEachActiveObject([&](GameObject& o) {
+            for (Probe* p : o.getComponents<Probe>()) out.push_back(p);
+        });
+        return out;
+    };
+    GameObject* a = world.createObject("A");
+    GameObject* b = world.createObject("B");
+    GameObject* c = world.createObject("C");
+    c->addComponent<Probe>();
+    b->addComponent<Probe>();
+    a->addComponent<EarlyProbe>();  // a derived type is found as its base
+    GameObject* late = nullptr;
+    GameObject* survivor = nullptr;
+    std::vector<GameObject*> crowd;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        size_t found;
+    };
+    const std::vector<Step> steps = {
+        {"created in reverse of tree order", [] {}, 3},
+        {"a child made last under the first root",
+         [&] { (late = world.createObject("Late", a))->addComponent<Probe>(); }, 4},
+        {"a second one on an object", [&] { b->addComponent<Probe>(); }, 5},
+        {"a root moved under the one before it", [&] { c->setParent(b); }, 5},
+        {"a subtree switched off", [&] { b->setActive(false); }, 2},
+        {"and on again", [&] { b->setActive(true); }, 5},
+        {"a disabled component is still found",
+         [&] { late->getComponent<Probe>()->setEnabled(false); }, 5},
+        {"a survivor comes after the scene's objects",
+         [&] {
+             (survivor = world.createObject("Survivor"))->addComponent<Probe>();
+             dontDestroyOnLoad(survivor);
+             world.createObject("After")->addComponent<Probe>();
+         },
+         7},
+        {"a component destroyed",
+         [&] {
+             destroy(b->getComponent<Probe>());
+             frames(1);
+         },
+         6},
+        {"an object destroyed",
+         [&] {
+             destroy(a);
+             frames(1);
+         },
+         4},
+        {"more than are ordered one by one",
+         [&] {
+             for (int i = 0; i < 40; ++i) {
+                 GameObject* o =
+                     world.createObject("Crowd" + std::to_string(i), i % 2 ? b : nullptr);
+                 o->addComponent<Probe>();
+                 crowd.push_back(o);
+             }
+         },
+         44},
+        {"and back to a few",
+         [&] {
+             for (GameObject* o : crowd) destroy(o);
+             frames(1);
+         },
+         4},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::vector<Probe*> expected = walked();
+        EXPECT_EQ(expected.size(), step.found) << step.what;
+        EXPECT_EQ(world.findObjectsOfType<Probe>(), expected) << step.what;
+        EXPECT_EQ(world.findObjectOfType<Probe>(), expected.empty() ? nullptr : expected.front())
+            << step.what;
+    }
 }
 
 TEST_F(Lifecycle, AFlatWalkOverComponentsSeesInactiveOnesButNotDestroyedOnes) {

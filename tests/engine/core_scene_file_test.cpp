@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -279,12 +280,18 @@ TEST(TransformTest, WorldValuesFollowEveryWriteToTheObjectOrAnAncestor) {
          }},
     };
     for (const Case& c : cases) {
-        (void)leaf->transform().position();  // the values before the write are kept
+        // The values before the write are kept.
+        (void)leaf->transform().position();
+        (void)leaf->transform().localToWorld();
         c.write();
         const Transform& t = leaf->transform();
         EXPECT_EQ(t.position(), Composed::position(t)) << c.what;
         EXPECT_EQ(t.rotation(), Composed::rotation(t)) << c.what;
         EXPECT_EQ(t.lossyScale(), Composed::lossyScale(t)) << c.what;
+        const Mat4 m =
+            Mat4::trs(Composed::position(t), Composed::rotation(t), Composed::lossyScale(t));
+        const Mat4 cached = t.localToWorld();
+        EXPECT_TRUE(std::equal(std::begin(m.m), std::end(m.m), std::begin(cached.m))) << c.what;
     }
 }
 
