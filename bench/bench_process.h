@@ -25,13 +25,22 @@ struct ProcessRun {
     bool ran = false;
     int exitCode = -1;  // 128 + the signal when killed by one
     double wallMs = 0;
-    double peakMB = 0;  // resident set, as the kernel counted it
+    double peakMB = 0;         // resident set, as the kernel counted it
+    double firstFrameMs = -1;  // spawn to the child's first-frame byte, when asked for
 };
 
 // `env` entries ("NAME=value") are added to this process's environment, replacing a
-// variable of the same name; a bare "NAME" removes it.
+// variable of the same name; a bare "NAME" removes it. With `firstFrame` the child gets a
+// pipe's end in MUD_FIRST_FRAME_FD, and the time to the byte it writes there is kept.
 inline ProcessRun runProcess(const std::vector<std::string>& args,
-                             const std::vector<std::string>& env = {}) {
+                             const std::vector<std::string>& extraEnv = {},
+                             bool firstFrame = false) {
+    int frameFds[2] = {-1, -1};
+    std::vector<std::string> env = extraEnv;
+    if (firstFrame && pipe2(frameFds, O_CLOEXEC) == 0) {
+        fcntl(frameFds[1], F_SETFD, 0);  // the child keeps the writing end
+        env.push_back("MUD_FIRST_FRAME_FD=" + std::to_string(frameFds[1]));
+    }
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string var = *e;
@@ -59,6 +68,12 @@ inline ProcessRun runProcess(const std::vector<std::string>& args,
     const auto t0 = Clock::now();
     const int rc = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
+    if (frameFds[1] >= 0) close(frameFds[1]);
+    if (rc == 0 && frameFds[0] >= 0) {
+        char byte = 0;
+        if (read(frameFds[0], &byte, 1) == 1) run.firstFrameMs = msBetween(t0, Clock::now());
+    }
+    if (frameFds[0] >= 0) close(frameFds[0]);
     if (rc != 0) return run;
     int status = 0;
     rusage usage{};

@@ -1,6 +1,7 @@
 // Cold start of the real program to its first main-menu frame in an offscreen window: from
-// spawning `mudlark --frames 1` to its exit (so an upper bound on the first frame), beside
-// spawning `mudlark --help` to its exit, in alternating rounds; medians. Each run starts on
+// spawning `mudlark --frames 1` to the byte it writes once that frame is whole (the time to
+// its exit shown beside), next to spawning `mudlark --help` to its exit, in alternating
+// rounds; medians. Each run starts on
 // a fresh data directory, as a first launch does. Mesa keeps compiled shaders in its disk
 // cache, so later launches compile nothing; the first launch on a machine (cache off) is
 // shown beside. Goal: at most 400 ms.
@@ -25,19 +26,20 @@ ProcessRun firstFrame(const std::vector<std::string>& extraEnv = {}) {
     TempDir data;
     std::vector<std::string> env = kWindowEnv;
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    return runProcess({MUD_BINARY, "--frames", "1", "--data-dir", data.path()}, env);
+    return runProcess({MUD_BINARY, "--frames", "1", "--data-dir", data.path()}, env, true);
 }
 
 }  // namespace
 
 int main() {
-    std::vector<double> menu, help, menuPeak;
+    std::vector<double> menu, menuExit, help, menuPeak;
     bool failed = false;
     for (int r = 0; r < kRounds && !failed; ++r) {
         const ProcessRun m = firstFrame();
         const ProcessRun h = runProcess({MUD_BINARY, "--help"});
-        failed = !m.ran || m.exitCode != 0 || !h.ran || h.exitCode != 0;
-        menu.push_back(m.wallMs);
+        failed = !m.ran || m.exitCode != 0 || m.firstFrameMs < 0 || !h.ran || h.exitCode != 0;
+        menu.push_back(m.firstFrameMs);
+        menuExit.push_back(m.wallMs);
         help.push_back(h.wallMs);
         menuPeak.push_back(m.peakMB);
     }
@@ -49,18 +51,22 @@ int main() {
         return 0;
     }
     const double m = median(menu), h = median(help);
-    print({figure + ", Mesa's shader cache as this machine has it", ms(m),
+    print({figure + ", Mesa's shader cache as this machine has it",
+           ms(m) + " (to exit " + ms(median(menuExit)) + ")",
            "mudlark --help, start to exit: " + ms(h), ratio(m / h), "<= 400 ms",
            verdict(m <= kGoalMs)});
 
-    std::vector<double> first, firstHelp;
+    std::vector<double> first, firstExit, firstHelp;
     for (int r = 0; r < kFirstLaunchRounds; ++r) {
-        first.push_back(firstFrame({"MESA_SHADER_CACHE_DISABLE=true"}).wallMs);
+        const ProcessRun f = firstFrame({"MESA_SHADER_CACHE_DISABLE=true"});
+        first.push_back(f.firstFrameMs);
+        firstExit.push_back(f.wallMs);
         firstHelp.push_back(runProcess({MUD_BINARY, "--help"}).wallMs);
     }
     const double f = median(first), fh = median(firstHelp);
     print({"cold start to the first main-menu frame, first launch on a machine (no shader cache)",
-           ms(f), "mudlark --help, start to exit: " + ms(fh), ratio(f / fh), "<= 400 ms",
+           ms(f) + " (to exit " + ms(median(firstExit)) + ")",
+           "mudlark --help, start to exit: " + ms(fh), ratio(f / fh), "<= 400 ms",
            verdict(f <= kGoalMs)});
     print({"peak resident memory, windowed, main menu", megabytes(median(menuPeak)), "-", "-", "-",
            "-"});

@@ -1,5 +1,9 @@
 #include "engine/app/windowed_runtime.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/render_system.h"
@@ -16,13 +20,32 @@ public:
     void afterGUI() override {
         renderer_.afterGUI();
         window_.present();
+        if (!firstShown_) {
+            firstShown_ = true;
+            tellFirstFrame();
+        }
         window_.pollEvents();
     }
     void sceneUnloading(Scene& s) override { renderer_.sceneUnloading(s); }
 
 private:
+    // A launcher timing the start-up (the start-up benchmark) names a descriptor in
+    // MUD_FIRST_FRAME_FD and gets one byte once the first frame is whole on screen.
+    void tellFirstFrame() {
+        const char* fd = std::getenv("MUD_FIRST_FRAME_FD");
+        if (!fd || !*fd) return;
+        char* end = nullptr;
+        const long n = std::strtol(fd, &end, 10);
+        if (*end != '\0' || n < 0 || n > 1 << 20) return;
+        renderer_.finish();
+        const char byte = 1;
+        if (write(int(n), &byte, 1) != 1) return;
+        close(int(n));
+    }
+
     SdlWindow& window_;
     RenderSystem& renderer_;
+    bool firstShown_ = false;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -799,14 +800,12 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
     int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
     bool reflect = m.reflectivity > 0 && !m.unlit;
     if (startupScene_ && v == 0 && !meshPrograms_[0][pattern][reflect].drawnIn[pass_]) {
-        // A reflection at reflectivity 0 adds nothing, and the pattern plane a box's
-        // vertices name is the one its pixels find: the same picture, one compile fewer.
-        // Only a variant this pass draws now or has drawn (compiled for its state) will do.
-        auto ready = [&](int pt, bool rf) {
-            return unlitWanted_[pt][rf] || meshPrograms_[0][pt][rf].drawnIn[pass_];
-        };
-        if (!reflect && ready(pattern, true)) reflect = true;
-        if (pattern == 2 && ready(1, reflect)) pattern = 1;
+        // A reflection at reflectivity 0 adds nothing, the pattern plane a box's vertices
+        // name is the one its pixels find, and no pattern (-1) leaves a patterned program's
+        // colour as it is: one program with all that the pass's unlit runs need draws each
+        // of them as its own would, for one compile.
+        if (unlitPattern_) pattern = 1;
+        reflect = reflect || unlitReflect_;
     }
     MeshProgram& p = meshPrograms_[v][pattern][reflect];
     // A variant that fails to compile logs once and falls back to the plainest program.
@@ -820,18 +819,17 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
     return use;
 }
 
-void SceneRenderer::noteUnlitVariants(const std::vector<DrawItem>& items, bool transparent) {
-    pass_ = transparent ? 1 : 0;
-    for (auto& row : unlitWanted_) row[0] = row[1] = false;
+void SceneRenderer::noteUnlitVariants() {
+    unlitPattern_ = unlitReflect_ = false;
     if (!startupScene_) return;
     const auto& lib = MaterialLibrary::get();
-    for (const DrawItem& it : items) {
-        if (lightMask(it) != 0) continue;
-        const Material& m = lib.material(int(it.material));
-        const int pattern = m.pattern == Material::Pattern::None    ? 0
-                            : meshes_.entry(int(it.mesh)).axisFaces ? 2
-                                                                    : 1;
-        unlitWanted_[pattern][m.reflectivity > 0 && !m.unlit] = true;
+    for (const auto* items : {&opaque_, &transparent_}) {
+        for (const DrawItem& it : *items) {
+            if (lightMask(it) != 0) continue;
+            const Material& m = lib.material(int(it.material));
+            unlitPattern_ = unlitPattern_ || m.pattern != Material::Pattern::None;
+            unlitReflect_ = unlitReflect_ || (m.reflectivity > 0 && !m.unlit);
+        }
     }
 }
 
@@ -1037,7 +1035,8 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
     ++frame_;
-    noteUnlitVariants(opaque_, false);
+    noteUnlitVariants();
+    pass_ = 0;
     drawItems(opaque_, false, stats);
 
     if (cam->clearFlags == Camera::Clear::Skybox) {
@@ -1053,7 +1052,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
     if (!transparent_.empty()) {
-        noteUnlitVariants(transparent_, true);
+        pass_ = 1;
         drawItems(transparent_, true, stats);
     }
     drawBillboards(alphaQuads_, false, true, stats);

@@ -118,8 +118,8 @@ private:
     void setFrameUniforms(const MeshProgram& p);
     // The program for a run: the smallest light count that fits, built on first use.
     MeshProgram& programFor(int lights, const Material& m, bool axisFaces);
-    // Which unlit variants (pattern, reflect) the items of the pass about to be drawn ask for.
-    void noteUnlitVariants(const std::vector<DrawItem>& items, bool transparent);
+    // What the frame's unlit items need: a pattern, a reflection.
+    void noteUnlitVariants();
     uint32_t lightMask(const DrawItem& item) const;
     // A lit per-scene mesh that has pieces goes in as its pieces in view.
     void splitLitMeshes(std::vector<DrawItem>& items);
@@ -129,9 +129,9 @@ private:
 
     MeshProgram meshPrograms_[kVariants][3][2];  // [lights][pattern][reflect]
     // Until the first scene change every variant is a compile before the first frame, so
-    // unlit runs share a richer variant their pass builds anyway where it draws the same.
+    // the frame's unlit runs share one variant with all they need, where it draws the same.
     bool startupScene_ = true;
-    bool unlitWanted_[3][2] = {};  // of the pass being drawn
+    bool unlitPattern_ = false, unlitReflect_ = false;  // of the frame being drawn
     int pass_ = 0;                 // 0 opaque, 1 see-through
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use

@@ -106,7 +106,9 @@ void main() {
         vec2 uv = top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy);
 #endif
         vec4 p = texture(uPatterns, vec3(uv * uPatternScale, float(uPattern)));
-        if (top && (uFlags & 4) != 0) p = vec4(0.0, 0.0, 0.5, 0.0);
+        // No pattern (-1) draws as the pattern-free program does: a plain surface can share
+        // this program while the first scene keeps the programs it compiles few.
+        if (uPattern < 0 || (top && (uFlags & 4) != 0)) p = vec4(0.0, 0.0, 0.5, 0.0);
         base = mix(base, uPatternColor.rgb * vTint.rgb, p.r) * (0.7 + 0.6 * p.b);
         if ((uFlags & 8) != 0) emission *= p.g * uNight;
     }
