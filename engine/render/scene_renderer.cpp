@@ -125,14 +125,9 @@ void setColor3(int loc, Color c) {
 bool SceneRenderer::init() {
     // The plainest variant is built now, so a shader that cannot compile shows at start.
     if (!buildProgram(meshPrograms_[0][0][0], 0, 0, false)) return false;
-    if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) ||
-        !billboard_.build("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment)) {
+    if (!billboard_.build("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment)) {
         return false;
     }
-    const GlProgram& s = sky_;
-    su_ = {s.uniform("uViewProj"), s.uniform("uZenith"), s.uniform("uHorizon"),
-           s.uniform("uGround"),   s.uniform("uToSun"),  s.uniform("uSunColor"),
-           s.uniform("uLook"),     s.uniform("uFog")};
     bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
            billboard_.uniform("uFog"), billboard_.uniform("uCover")};
 
@@ -718,14 +713,16 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
 void SceneRenderer::buildSkyDome() {
     static const float kRings[] = {-90, -30, -12, -5, -1.5f, 0, 1.5f, 4, 8, 14, 22, 32, 45, 62, 90};
     constexpr uint32_t kAround = 48;
-    std::vector<Vec3> dirs;
+    std::vector<Vec3>& dirs = skyDirs_;
+    dirs.clear();
     for (float el : kRings) {
         for (uint32_t j = 0; j <= kAround; ++j) {
             float az = 2 * kPi * float(j) / kAround, e = el * kDeg2Rad;
             dirs.push_back({std::cos(e) * std::cos(az), std::sin(e), std::cos(e) * std::sin(az)});
         }
     }
-    std::vector<uint32_t> idx;
+    std::vector<uint32_t>& idx = skyIndices_;
+    idx.clear();
     const uint32_t w = kAround + 1;
     for (uint32_t r = 0; r + 1 < std::size(kRings); ++r) {
         for (uint32_t j = 0; j < kAround; ++j) {
@@ -733,19 +730,6 @@ void SceneRenderer::buildSkyDome() {
             idx.insert(idx.end(), {a, c, b, b, c, d});
         }
     }
-    skyIndexCount_ = int(idx.size());
-    glGenVertexArrays(1, &skyVao_);
-    glGenBuffers(1, &skyVbo_);
-    glGenBuffers(1, &skyIbo_);
-    glBindVertexArray(skyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, dirs.size() * sizeof(Vec3), dirs.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(),
-                 GL_STATIC_DRAW);
-    glBindVertexArray(0);
 
     // A fixed star field above the horizon.
     uint32_t h = 2166136261u;
@@ -929,23 +913,49 @@ void SceneRenderer::lightsFor(uint32_t mask) {
     }
 }
 
-void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats) {
-    sky_.use();
-    glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, f_.viewProj.m);
-    setColor3(su_.zenith, sky.zenith);
-    setColor3(su_.horizon, sky.horizon);
-    setColor3(su_.ground, sky.ground);
-    Vec3 toSun = -f_.sunDir;
-    glUniform3f(su_.toSun, toSun.x, toSun.y, toSun.z);
-    setColor3(su_.sunColor, f_.sunColor);
-    glUniform1i(su_.look, static_cast<int>(sky.look));
-    glUniform4f(su_.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a > 0 ? 1.0f : 0.0f);
-    glBindVertexArray(skyVao_);
-    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
-    ++stats.drawCalls;
-    stats.triangles += skyIndexCount_ / 3;
+// The sky's colour per direction of the dome, far out around the camera: drawn first with the
+// camera-facing quads' program and state, so the frame compiles no program of its own for it,
+// and all that is drawn after covers it.
+void SceneRenderer::drawSkyDome(const Skybox& sky, const Camera& cam, RenderStats& stats) {
+    const Vec3 toSun = -f_.sunDir;
+    const float dist = cam.farClipPlane * 0.9f;
+    auto mix = [](Color a, Color b, float t) {
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+    };
+    auto smoothstep = [](float e0, float e1, float x) {
+        const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    };
+    skyColors_.resize(skyDirs_.size());
+    for (size_t i = 0; i < skyDirs_.size(); ++i) {
+        const Vec3 dir = skyDirs_[i];
+        const float t = dir.y;
+        Color c = t > 0 ? mix(sky.horizon, sky.zenith, std::pow(t, 0.55f))
+                        : mix(sky.horizon, sky.ground, std::min(-t * 6.0f, 1.0f));
+        const float s = std::max(dot(dir, toSun), 0.0f);
+        if (sky.look == Skybox::Look::Evening) {
+            const float glow = std::pow(s, 3.0f) * (1.0f - smoothstep(0.0f, 0.45f, std::abs(t)));
+            c = {c.r + 0.55f * glow, c.g + 0.22f * glow, c.b + 0.05f * glow, 1};
+        }
+        if (sky.look != Skybox::Look::Night) {
+            const float sun = std::pow(s, 10.0f) * 0.2f;
+            c = {c.r + f_.sunColor.r * sun, c.g + f_.sunColor.g * sun, c.b + f_.sunColor.b * sun,
+                 1};
+        }
+        if (f_.fog.a > 0) c = mix(c, f_.fog, (1.0f - smoothstep(0.0f, 0.18f, t)) * 0.85f);
+        skyColors_[i] = c;
+    }
+    skyDome_.clear();
+    for (uint32_t i : skyIndices_) {
+        const Vec3 p = f_.camPos + skyDirs_[i] * dist;
+        const Color& c = skyColors_[i];
+        skyDome_.push_back({p.x, p.y, p.z, -1, 0, c.r, c.g, c.b, 1});
+    }
+    drawBillboards(skyDome_, false, false, stats);
+}
 
+void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats) {
+    const Vec3 toSun = -f_.sunDir;
     // Sun, moon and stars: quads far out along their directions, unfogged.
     skyGlow_.clear();
     skyCover_.clear();
@@ -971,9 +981,6 @@ void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& s
              skyGlow_);
         quad(at(toSun), f_.camRight * r, f_.camUp * r, {1, 0.98f, 0.9f, 1}, Shape::Disc, skyCover_);
     }
-    // The same depth test as the scene's quads: one pipeline state for every quad. Nothing
-    // lies at exactly their depth out there, so LESS draws what LEQUAL would.
-    glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     drawBillboards(skyCover_, false, false, stats);
     drawBillboards(skyGlow_, true, false, stats);
@@ -1016,7 +1023,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
     setupFrame(*cam, width, height, sky);
     collect();
-    // The sky covers every pixel the scene leaves, so only a solid-colour camera clears colour.
+    // The sky dome covers every pixel, so only a solid-colour camera clears colour.
     if (cam->clearFlags == Camera::Clear::SolidColor) {
         Color bg = cam->backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1);
@@ -1032,6 +1039,17 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
+    if (cam->clearFlags == Camera::Clear::Skybox) {
+        // In the quads' state: blended, tested, not written, both faces.
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        drawSkyDome(sky, *cam, stats);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+    }
+
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
     ++frame_;
@@ -1040,11 +1058,9 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     drawItems(opaque_, false, stats);
 
     if (cam->clearFlags == Camera::Clear::Skybox) {
-        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         drawSky(sky, *cam, stats);
-        glDepthFunc(GL_LESS);
     }
 
     glDepthMask(GL_FALSE);

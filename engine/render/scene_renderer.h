@@ -92,6 +92,8 @@ private:
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
     void applyMaterial(int id);
     void buildSkyDome();
+    void drawSkyDome(const Skybox& sky, const Camera& cam, RenderStats& stats);
+    // The sun, the moon and the stars, over the scene.
     void drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats);
     void addParticles(const ParticleSystem& ps);
     void quad(Vec3 c, Vec3 right, Vec3 up, Color col, Shape shape,
@@ -135,10 +137,7 @@ private:
     int pass_ = 0;                 // 0 opaque, 1 see-through
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use
-    GlProgram sky_, billboard_;
-    struct {
-        int viewProj, zenith, horizon, ground, toSun, sunColor, look, fog;
-    } su_{};
+    GlProgram billboard_;
     struct {
         int viewProj, camPos, fog, cover;
     } bu_{};
@@ -146,8 +145,10 @@ private:
     PatternTextures patterns_;
     unsigned instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
-    unsigned skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
-    int skyIndexCount_ = 0;
+    std::vector<Vec3> skyDirs_;
+    std::vector<uint32_t> skyIndices_;
+    std::vector<Color> skyColors_;
+    std::vector<BillboardVertex> skyDome_;
     std::vector<Star> stars_;
     std::vector<BillboardVertex> skyGlow_, skyCover_;
     unsigned billboardVao_ = 0, billboardVbo_ = 0;

@@ -155,39 +155,6 @@ void main() {
 }
 )";
 
-// The sky: a dome of directions, coloured per vertex (a fragment costs nothing beyond its
-// interpolated colour); the sun, moon and stars are quads drawn over it.
-inline constexpr const char* kSkyVertex = R"(#version 330 core
-layout(location = 0) in vec3 aDir;
-uniform mat4 uViewProj;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform int uLook;
-uniform vec4 uFog;
-out vec3 vColor;
-void main() {
-    vec3 dir = normalize(aDir);
-    float t = dir.y;
-    vec3 c = t > 0.0 ? mix(uHorizon, uZenith, pow(t, 0.55)) : mix(uHorizon, uGround, min(-t * 6.0, 1.0));
-    float s = max(dot(dir, uToSun), 0.0);
-    if (uLook == 1) c += vec3(0.55, 0.22, 0.05) * pow(s, 3.0) * (1.0 - smoothstep(0.0, 0.45, abs(t)));
-    if (uLook != 2) c += uSunColor * pow(s, 10.0) * 0.2;
-    if (uFog.a > 0.0) c = mix(c, uFog.rgb, (1.0 - smoothstep(0.0, 0.18, t)) * 0.85);
-    vColor = c;
-    vec4 p = uViewProj * vec4(dir, 0.0);
-    gl_Position = vec4(p.xy, p.w * 0.99999, p.w);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec3 vColor;
-out vec4 outColor;
-void main() { outColor = vec4(vColor, 1.0); }
-)";
-
 // Camera-facing quads for particles, lamp halos and lines.
 inline constexpr const char* kBillboardVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
