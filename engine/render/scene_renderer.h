@@ -19,15 +19,16 @@ namespace mud {
 
 class Camera;
 class Component;
-struct TypeInfo;
 class ParticleSystem;
 class Renderer;
 struct Material;
 struct RendererCache;
 struct Skybox;
+struct TypeInfo;
 
-// The 3D pass: from the main camera, every active renderer that survives frustum culling,
-// grouped by material and mesh into instanced draws; then the sky, see-through surfaces and
+// The 3D pass: from the main camera, the sky dome, then every active renderer that is in
+// view, not wholly behind a big solid box and not a speck, grouped by material, mesh and
+// lamps into instanced draws; then the sun, moon and stars, see-through surfaces and
 // camera-facing quads (lamp halos, lines, particles).
 class SceneRenderer {
 public:
