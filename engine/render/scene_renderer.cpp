@@ -913,12 +913,11 @@ void SceneRenderer::lightsFor(uint32_t mask) {
     }
 }
 
-// The sky's colour per direction of the dome, far out around the camera: drawn first with the
-// camera-facing quads' program and state, so the frame compiles no program of its own for it,
-// and all that is drawn after covers it.
-void SceneRenderer::drawSkyDome(const Skybox& sky, const Camera& cam, RenderStats& stats) {
+// The sky's colour per direction of the dome, at the far plane where the scene left the
+// pixels: drawn with the camera-facing quads' program and state, so that the frame compiles
+// no program of its own for it.
+void SceneRenderer::drawSkyDome(const Skybox& sky, RenderStats& stats) {
     const Vec3 toSun = -f_.sunDir;
-    const float dist = cam.farClipPlane * 0.9f;
     auto mix = [](Color a, Color b, float t) {
         return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
     };
@@ -947,9 +946,9 @@ void SceneRenderer::drawSkyDome(const Skybox& sky, const Camera& cam, RenderStat
     }
     skyDome_.clear();
     for (uint32_t i : skyIndices_) {
-        const Vec3 p = f_.camPos + skyDirs_[i] * dist;
+        const Vec3 d = skyDirs_[i];
         const Color& c = skyColors_[i];
-        skyDome_.push_back({p.x, p.y, p.z, -1, 0, c.r, c.g, c.b, 1});
+        skyDome_.push_back({d.x, d.y, d.z, -2, 0, c.r, c.g, c.b, 1});
     }
     drawBillboards(skyDome_, false, false, stats);
 }
@@ -1023,7 +1022,8 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
     setupFrame(*cam, width, height, sky);
     collect();
-    // The sky dome covers every pixel, so only a solid-colour camera clears colour.
+    // The sky dome covers every pixel the scene leaves, so only a solid-colour camera clears
+    // colour.
     if (cam->clearFlags == Camera::Clear::SolidColor) {
         Color bg = cam->backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1);
@@ -1039,17 +1039,6 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    if (cam->clearFlags == Camera::Clear::Skybox) {
-        // In the quads' state: blended, tested, not written, both faces.
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        drawSkyDome(sky, *cam, stats);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glDepthMask(GL_TRUE);
-    }
-
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
     ++frame_;
@@ -1058,8 +1047,11 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     drawItems(opaque_, false, stats);
 
     if (cam->clearFlags == Camera::Clear::Skybox) {
+        // In the quads' state: blended, tested, not written, both faces.
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        drawSkyDome(sky, stats);
         drawSky(sky, *cam, stats);
     }
 

@@ -93,7 +93,7 @@ private:
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
     void applyMaterial(int id);
     void buildSkyDome();
-    void drawSkyDome(const Skybox& sky, const Camera& cam, RenderStats& stats);
+    void drawSkyDome(const Skybox& sky, RenderStats& stats);
     // The sun, the moon and the stars, over the scene.
     void drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats);
     void addParticles(const ParticleSystem& ps);

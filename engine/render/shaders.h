@@ -172,7 +172,13 @@ void main() {
         float f = uFog.a * length(aPos - uCamPos);
         vColor.a *= exp(-f * f);
     }
-    gl_Position = uViewProj * vec4(aPos, 1.0);
+    // u below -1.5: aPos is a direction of the sky, drawn at the far plane behind everything.
+    if (aUv.x < -1.5) {
+        vec4 p = uViewProj * vec4(aPos, 0.0);
+        gl_Position = vec4(p.xy, p.w * 0.99999, p.w);
+    } else {
+        gl_Position = uViewProj * vec4(aPos, 1.0);
+    }
 }
 )";
 
