@@ -57,7 +57,8 @@ def label(name, pos, size, t, fs=28, anchor=(0.5, 0.5), pivot=(0.5, 0.5), color=
     return o(name, comps=[rect(anchor, pivot, pos, size), text(t, fs, color)], **kw)
 
 DARK = [0.05, 0.07, 0.1, 0.82]
-PANEL = [0.12, 0.15, 0.2, 0.94]
+# Opaque: a prompt stacked on another panel hides its buttons, not half shows them.
+PANEL = [0.12, 0.15, 0.2, 1]
 GOLD = [1.0, 0.84, 0.3, 1]
 WHITE = [1, 1, 1, 1]
 
