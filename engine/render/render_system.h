@@ -13,6 +13,9 @@ struct RenderStats {
     int triangles = 0;
     int objectsDrawn = 0;
     int objectsCulled = 0;
+    // Mesh programs drawn in a pass for the first time: each a compile on the software
+    // rasteriser, unless Mesa's shader cache has it.
+    int newVariants = 0;
 };
 
 // Draws the world into the current GL context: the sky, the 3D scene from the main camera,

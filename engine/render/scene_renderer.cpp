@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/terrain_collider.h"
@@ -799,6 +800,7 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
         setFrameUniforms(use);
         use.frame = frame_;
     }
+    if (!use.drawnIn[pass_]) ++newVariants_;
     use.drawnIn[pass_] = true;
     return use;
 }
@@ -1066,11 +1068,99 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     drawBillboards(alphaQuads_, false, true, stats);
     drawBillboards(glowQuads_, true, true, stats);
 
+    if (Time::timeScale() == 0) warmNextVariant();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     stats.objectsDrawn = objectsDrawn_;
     stats.objectsCulled = objectsCulled_;
+    stats.newVariants = newVariants_;
+    newVariants_ = 0;
+}
+
+// While the game stands still (a briefing, the pause panel), each frame compiles one more
+// lamp-count variant of a program kind the game has drawn, for the pass it drew it in: on a
+// machine that has not compiled it before, the software rasteriser would otherwise stop the
+// game for ~70 ms the first time that many lamps reach a surface. A draw that covers nothing
+// compiles it; with Mesa's shader cache warm it costs a few milliseconds.
+void SceneRenderer::warmNextVariant() {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            for (int reflect = 0; reflect < 2; ++reflect) {
+                bool drawn = false;
+                for (int v = 0; v < kVariants && !drawn; ++v) {
+                    drawn = meshPrograms_[v][pattern][reflect].drawnIn[pass];
+                }
+                if (!drawn) continue;
+                for (int v = 0; v < kVariants; ++v) {
+                    MeshProgram& p = meshPrograms_[v][pattern][reflect];
+                    if (p.drawnIn[pass]) continue;
+                    p.drawnIn[pass] = true;
+                    if (!p.built) buildProgram(p, shaders::kLightVariants[v], pattern, reflect);
+                    if (!p.program.id()) continue;  // logged; runs fall back to the plainest
+                    compileFor(p, pass);
+                    ++newVariants_;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+void SceneRenderer::compileFor(MeshProgram& p, int pass) {
+    if (warmVao_ == 0) {
+        // One triangle whose instance matrix is all zeros: every vertex lands on w = 0.
+        const float corner[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const InstanceData nothing{};
+        glGenVertexArrays(1, &warmVao_);
+        glGenBuffers(1, &warmVbo_);
+        glBindVertexArray(warmVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, warmVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corner + sizeof nothing, nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof corner, corner);
+        glBufferSubData(GL_ARRAY_BUFFER, sizeof corner, sizeof nothing, &nothing);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        const GLsizei stride = sizeof(InstanceData);
+        const size_t base = sizeof corner;
+        for (int c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(2 + c);
+            glVertexAttribPointer(
+                2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+            glVertexAttribDivisor(2 + c, 1);
+        }
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+        glVertexAttribDivisor(6, 1);
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(
+            7, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(InstanceData, patternOffset)));
+        glVertexAttribDivisor(7, 1);
+    }
+    // The pass's pipeline state, as drawItems meets it.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    if (pass == 0) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_CULL_FACE);
+    }
+    p.program.use();
+    setFrameUniforms(p);
+    p.frame = frame_;
+    glBindVertexArray(warmVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 3, 1);
+    glBindVertexArray(0);
 }
 
 }  // namespace mud

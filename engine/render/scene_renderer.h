@@ -129,6 +129,8 @@ private:
     void shareLightSets(std::vector<DrawItem>& items) const;
     // The lamps of a light mask, into runLights_.
     void lightsFor(uint32_t mask);
+    void warmNextVariant();
+    void compileFor(MeshProgram& p, int pass);
 
     MeshProgram meshPrograms_[kVariants][3][2];  // [lights][pattern][reflect]
     // Until the first scene change every variant is a compile before the first frame, so
@@ -136,6 +138,8 @@ private:
     bool startupScene_ = true;
     bool unlitPattern_ = false, unlitReflect_ = false;  // of the frame being drawn
     int pass_ = 0;                 // 0 opaque, 1 see-through
+    int newVariants_ = 0;          // this frame's
+    unsigned warmVao_ = 0, warmVbo_ = 0;
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use
     GlProgram billboard_;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/terrain_collider.h"
@@ -250,6 +251,43 @@ TEST_F(RenderFrame, ItemsReachedByDifferentLampsShareADrawUnlessThatLightsMuchNe
     object("Wall", "box", {-3, 0, 9.8f}, {"white"}).size = {4, 4, 0.2f};
     w().frames(1);
     EXPECT_EQ(w().renderer().stats().drawCalls, 2) << "the near wall is drawn with its own lamp";
+}
+
+// While the game stands still (a briefing), the renderer compiles the other lamp counts of
+// what it has drawn, one a frame; driving on, more lamps reaching a surface compile nothing.
+TEST_F(RenderFrame, WhileTheGameStandsStillOtherLampCountsAreCompiledAhead) {
+    MaterialLibrary::get().define(Material{.name = "glazed_tiles",
+                                           .color = {0.8f, 0.8f, 0.8f, 1},
+                                           .pattern = Material::Pattern::Checker,
+                                           .patternScale = 0.5f,
+                                           .reflectivity = 0.4f});
+    camera();
+    object("Ball", "sphere", {0, 0, 10}, {"glazed_tiles"}).radius = 2;
+    std::vector<Light*> lamps;
+    for (int i = 0; i < 8; ++i) {
+        GameObject* o = World::get().createObject("Lamp");
+        o->transform().setPosition({float(i % 4) - 1.5f, float(i / 4) * 2 - 1, 7});
+        auto& l = o->addComponent<Light>();
+        l.range = 6;
+        l.halo = false;
+        l.intensity = i < 3 ? 1.0f : 0.0f;
+        lamps.push_back(&l);
+    }
+    w().frames(1);
+
+    Time::setTimeScale(0);
+    int frames = 0;
+    for (int last = -1; last != 0 && frames < 40; ++frames) {
+        w().frames(1);
+        last = w().renderer().stats().newVariants;
+    }
+    EXPECT_LT(frames, 40) << "it settles";
+    Time::setTimeScale(1);
+    for (int count : {1, 2, 4, 5, 6, 8}) {
+        for (int i = 0; i < 8; ++i) lamps[size_t(i)]->intensity = i < count ? 1.0f : 0.0f;
+        w().frames(1);
+        EXPECT_EQ(w().renderer().stats().newVariants, 0) << count << " lamps";
+    }
 }
 
 TEST_F(RenderFrame, UnknownMeshesAndMaterialsDrawTheDefaultWithOneLogLine) {
