@@ -75,6 +75,19 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
     return id;
 }
 
+void pointInstanceAttributes(size_t base) {
+    const GLsizei stride = sizeof(InstanceData);
+    for (int c = 0; c < 4; ++c) {
+        glVertexAttribPointer(
+            2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+    }
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, patternOffset)));
+}
+
 int MeshCache::add(const MeshData& data, bool perScene) {
     const int id = newEntry();
     Entry& e = entries_[id];
@@ -104,23 +117,15 @@ void MeshCache::upload(Entry& e, const MeshData& data) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t),
                  data.indices.data(), GL_STATIC_DRAW);
-    // Per-instance model matrix (four columns) and tint, read from the shared instance buffer.
+    // Per-instance model matrix (four columns), tint and pattern offset, read from the shared
+    // instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const GLsizei istride = sizeof(InstanceData);
-    for (int c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(2 + c);
-        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, istride,
-                              reinterpret_cast<void*>(offsetof(InstanceData, model) + c * 16));
-        glVertexAttribDivisor(2 + c, 1);
+    for (int a = 2; a <= 7; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
     }
-    glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, istride,
-                          reinterpret_cast<void*>(offsetof(InstanceData, tint)));
-    glVertexAttribDivisor(6, 1);
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, istride,
-                          reinterpret_cast<void*>(offsetof(InstanceData, patternOffset)));
-    glVertexAttribDivisor(7, 1);
+    pointInstanceAttributes(0);
     // The scene renderer re-points the instance attributes for every run it draws. Mesa packs
     // a VAO's attributes into shared vertex buffers until it has been changed and drawn five
     // times, then gives each its own: a second vertex layout, which the software rasteriser

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -7,6 +8,10 @@
 #include "engine/render/mesh_builder.h"
 
 namespace mud {
+
+// Points a mesh's instanced attributes (locations 2 to 7) at the InstanceData that starts
+// `base` bytes into the bound array buffer.
+void pointInstanceAttributes(size_t base);
 
 // Meshes on the GPU, one per distinct shape key. Needs a current context.
 class MeshCache {

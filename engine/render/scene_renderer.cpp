@@ -686,18 +686,7 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             boundMesh = int(it.mesh);
         }
         // No base-instance draws in GL 3.3: point the instance attributes at this run.
-        const size_t base = first * sizeof(InstanceData);
-        const GLsizei stride = sizeof(InstanceData);
-        for (int c = 0; c < 4; ++c) {
-            glVertexAttribPointer(
-                2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
-        }
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
-        glVertexAttribPointer(
-            7, 4, GL_FLOAT, GL_FALSE, stride,
-            reinterpret_cast<void*>(base + offsetof(InstanceData, patternOffset)));
+        pointInstanceAttributes(first * sizeof(InstanceData));
         const MeshData::Part& part = e.parts[it.part];
         const GLsizei count = GLsizei(r.end - r.begin);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(part.indexCount), GL_UNSIGNED_INT,
@@ -1108,39 +1097,14 @@ void SceneRenderer::warmNextVariant() {
 }
 
 void SceneRenderer::compileFor(MeshProgram& p, int pass) {
-    if (warmVao_ == 0) {
-        // One triangle whose instance matrix is all zeros: every vertex lands on w = 0.
-        const float corner[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    if (warmVbo_ == 0) {
+        // A box's first triangle with an instance matrix of zeros, so every vertex lands on
+        // w = 0: the mesh layout of every run, drawing nothing.
+        warmMesh_ = meshes_.acquire(MeshShape{}, false);
         const InstanceData nothing{};
-        glGenVertexArrays(1, &warmVao_);
         glGenBuffers(1, &warmVbo_);
-        glBindVertexArray(warmVao_);
         glBindBuffer(GL_ARRAY_BUFFER, warmVbo_);
-        glBufferData(GL_ARRAY_BUFFER, sizeof corner + sizeof nothing, nullptr, GL_STATIC_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof corner, corner);
-        glBufferSubData(GL_ARRAY_BUFFER, sizeof corner, sizeof nothing, &nothing);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-        const GLsizei stride = sizeof(InstanceData);
-        const size_t base = sizeof corner;
-        for (int c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(2 + c);
-            glVertexAttribPointer(
-                2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
-            glVertexAttribDivisor(2 + c, 1);
-        }
-        glEnableVertexAttribArray(6);
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
-        glVertexAttribDivisor(6, 1);
-        glEnableVertexAttribArray(7);
-        glVertexAttribPointer(
-            7, 4, GL_FLOAT, GL_FALSE, stride,
-            reinterpret_cast<void*>(base + offsetof(InstanceData, patternOffset)));
-        glVertexAttribDivisor(7, 1);
+        glBufferData(GL_ARRAY_BUFFER, sizeof nothing, &nothing, GL_STATIC_DRAW);
     }
     // The pass's pipeline state, as drawItems meets it.
     glEnable(GL_DEPTH_TEST);
@@ -1158,8 +1122,10 @@ void SceneRenderer::compileFor(MeshProgram& p, int pass) {
     p.program.use();
     setFrameUniforms(p);
     p.frame = frame_;
-    glBindVertexArray(warmVao_);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 3, 1);
+    glBindVertexArray(meshes_.entry(warmMesh_).vao);
+    glBindBuffer(GL_ARRAY_BUFFER, warmVbo_);
+    pointInstanceAttributes(0);
+    glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
     glBindVertexArray(0);
 }
 

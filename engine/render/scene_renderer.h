@@ -139,7 +139,8 @@ private:
     bool unlitPattern_ = false, unlitReflect_ = false;  // of the frame being drawn
     int pass_ = 0;                 // 0 opaque, 1 see-through
     int newVariants_ = 0;          // this frame's
-    unsigned warmVao_ = 0, warmVbo_ = 0;
+    int warmMesh_ = -1;
+    unsigned warmVbo_ = 0;  // one instance of zeros
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use
     GlProgram billboard_;
