@@ -2,10 +2,10 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,7 +56,7 @@ Overlay::~Overlay() {
     if (gActive == this) gActive = nullptr;
     if (!ready_) return;
     waitForFonts();
-    ImGui_ImplOpenGL3_Shutdown();
+    if (atlas_) glDeleteTextures(1, &atlas_);
     ImGui::DestroyContext();
     for (auto& set : gFonts) {
         for (auto& f : set) f = nullptr;
@@ -91,11 +91,8 @@ bool Overlay::init() {
             }
         }
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        Log::error("render: the 2D layer cannot start on this OpenGL context");
-        ImGui::DestroyContext();
-        return false;
-    }
+    io.BackendRendererName = "mudlark";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     // Nothing else touches the ImGui context until the first frame, which waits for this.
     fontsBaked_ = std::async(std::launch::async | std::launch::deferred, [fonts = io.Fonts] {
         unsigned char* pixels = nullptr;
@@ -117,18 +114,55 @@ void Overlay::beginFrame(int width, int height, float deltaTime) {
                             static_cast<float>(height > 0 ? height : 1));
     io.DeltaTime = deltaTime > 0 ? deltaTime : 1.0f / 60.0f;
     waitForFonts();
-    ImGui_ImplOpenGL3_NewFrame();  // the first one bakes the font atlas and uploads it
-    // The atlas's pixels live on in the texture; the copies in memory are megabytes.
-    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
+    if (!atlas_) uploadAtlas();
     ImGui::NewFrame();
     frameOpen_ = true;
     gActive = this;
 }
 
-void Overlay::endFrame() {
+void Overlay::uploadAtlas() {
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    setAtlasSampling();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(atlas_)));
+    // The atlas's pixels live on in the texture; the copies in memory are megabytes.
+    io.Fonts->ClearTexData();
+}
+
+// ImGui's indexed lists become plain triangles, u moved to the quads' atlas range.
+void Overlay::endFrame(FlatBatch& out) {
+    out.clear();
     if (!frameOpen_) return;
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        const ImDrawVert* verts = list->VtxBuffer.Data;
+        const ImDrawIdx* idx = list->IdxBuffer.Data;
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            const ImVec4& c = cmd.ClipRect;
+            if (c.z <= c.x || c.w <= c.y) continue;
+            FlatBatch::Draw d{{c.x, c.y, c.z, c.w}, uint32_t(out.vertices.size()), cmd.ElemCount};
+            for (unsigned e = 0; e < cmd.ElemCount; ++e) {
+                const ImDrawVert& v = verts[cmd.VtxOffset + idx[cmd.IdxOffset + e]];
+                const ImU32 k = v.col;
+                out.vertices.push_back({v.pos.x, v.pos.y, 0, v.uv.x + 4, v.uv.y,
+                                        float((k >> IM_COL32_R_SHIFT) & 0xFF) / 255.0f,
+                                        float((k >> IM_COL32_G_SHIFT) & 0xFF) / 255.0f,
+                                        float((k >> IM_COL32_B_SHIFT) & 0xFF) / 255.0f,
+                                        float((k >> IM_COL32_A_SHIFT) & 0xFF) / 255.0f});
+            }
+            out.draws.push_back(d);
+        }
+    }
     frameOpen_ = false;
     gActive = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/math/vec.h"
+#include "engine/render/flat_batch.h"
 #include "engine/ui/widgets.h"
 
 namespace mud {
@@ -20,11 +21,13 @@ public:
     Overlay(const Overlay&) = delete;
     Overlay& operator=(const Overlay&) = delete;
 
-    // Needs a current GL context. False (logged) when the fonts or the GL back end fail.
+    // Needs a current GL context. False (logged) when the fonts fail.
     bool init();
     void beginFrame(int width, int height, float deltaTime);
-    // Draws the collected 2D layer into the bound framebuffer.
-    void endFrame();
+    // The collected 2D layer, as triangles for the renderer to draw.
+    void endFrame(FlatBatch& out);
+    // The font atlas's texture once the first frame has begun, else 0.
+    unsigned atlasTexture() const { return atlas_; }
 
     // The overlay whose frame is open, or nullptr (then drawing calls are dropped).
     static Overlay* active();
@@ -39,7 +42,10 @@ private:
     // The font atlas bakes on a worker from init to the first frame, beside the scene's load.
     void waitForFonts() const;
 
+    void uploadAtlas();
+
     bool ready_ = false;
+    unsigned atlas_ = 0;
     bool frameOpen_ = false;
     mutable std::future<void> fontsBaked_;
 };

@@ -38,6 +38,7 @@ struct RenderSystem::Impl {
     Overlay overlay;
     UiRenderer ui;
     RenderStats stats;
+    FlatBatch flat;
     int width = 0, height = 0;
     bool ready = false;
     bool drawing = false;
@@ -78,6 +79,7 @@ void RenderSystem::beginFrame() {
 void RenderSystem::render() {
     if (!impl_->ready) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    impl_->scene.setAtlas(impl_->overlay.atlasTexture());
     impl_->scene.draw(impl_->width, impl_->height, impl_->stats);
     impl_->ui.draw(impl_->overlay);
     impl_->drawing = true;
@@ -90,7 +92,8 @@ void RenderSystem::afterGUI() {
     if (fadeOverlayColor(fade)) {
         draw2d::fillRect({0, 0, float(impl_->width), float(impl_->height)}, fade);
     }
-    impl_->overlay.endFrame();
+    impl_->overlay.endFrame(impl_->flat);
+    impl_->scene.drawFlat(impl_->flat, impl_->width, impl_->height);
     impl_->drawing = false;
     // Read back before the frame is presented: after the swap the back buffer is undefined.
     for (const std::string& path : impl_->pendingShots) {

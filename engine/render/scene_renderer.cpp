@@ -123,6 +123,13 @@ void setColor3(int loc, Color c) {
 
 }  // namespace
 
+void setAtlasSampling() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 bool SceneRenderer::init() {
     // The plainest variant is built now, so a shader that cannot compile shows at start.
     if (!buildProgram(meshPrograms_[0][0][0], 0, 0, false)) return false;
@@ -130,7 +137,14 @@ bool SceneRenderer::init() {
         return false;
     }
     bu_ = {billboard_.uniform("uViewProj"), billboard_.uniform("uCamPos"),
-           billboard_.uniform("uFog"), billboard_.uniform("uCover")};
+           billboard_.uniform("uFog"), billboard_.uniform("uCover"), billboard_.uniform("uAtlas")};
+    billboard_.use();
+    glUniform1i(bu_.atlas, 1);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexel_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexel_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    setAtlasSampling();
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.setInstanceBuffer(instanceBuffer_);
@@ -977,6 +991,17 @@ void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& s
     glDisable(GL_BLEND);
 }
 
+void SceneRenderer::uploadQuads(const BillboardVertex* verts, size_t count) {
+    glBindVertexArray(billboardVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+    size_t bytes = count * sizeof(BillboardVertex);
+    if (bytes > billboardCapacity_) {
+        billboardCapacity_ = std::max(bytes, billboardCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, billboardCapacity_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts);
+}
+
 void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool additive, bool fogged,
                                    RenderStats& stats) {
     if (verts.empty()) return;
@@ -985,19 +1010,55 @@ void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool add
     glUniform3f(bu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
     glUniform4f(bu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, fogged ? f_.fog.a : 0.0f);
     glUniform1f(bu_.cover, additive ? 0.0f : 1.0f);
-    glBindVertexArray(billboardVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
-    size_t bytes = verts.size() * sizeof(BillboardVertex);
-    if (bytes > billboardCapacity_) {
-        billboardCapacity_ = std::max(bytes, billboardCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, billboardCapacity_, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
+    uploadQuads(verts.data(), verts.size());
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
     glBindVertexArray(0);
     ++stats.drawCalls;
     stats.triangles += int(verts.size() / 3);
+}
+
+void SceneRenderer::bindAtlas() {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlas_ ? atlas_ : whiteTexel_);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// In the quads' own state (tested, not written, premultiplied, both faces) at the near
+// plane, so that it passes over the whole frame.
+void SceneRenderer::drawFlat(const FlatBatch& batch, int width, int height) {
+    if (batch.draws.empty() || width <= 0 || height <= 0) return;
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    bindAtlas();
+    billboard_.use();
+    // Pixels (y down) to clip space, every vertex at the near plane.
+    const float w = float(width), h = float(height);
+    const float pixels[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 0, 0, -1, 1, -1, 1};
+    glUniformMatrix4fv(bu_.viewProj, 1, GL_FALSE, pixels);
+    glUniform4f(bu_.fog, 0, 0, 0, 0);
+    glUniform1f(bu_.cover, 1.0f);
+    uploadQuads(batch.vertices.data(), batch.vertices.size());
+    for (const FlatBatch::Draw& d : batch.draws) {
+        const int x0 = std::max(0, int(std::floor(d.clip[0])));
+        const int y0 = std::max(0, int(std::floor(d.clip[1])));
+        const int x1 = std::min(width, int(std::ceil(d.clip[2])));
+        const int y1 = std::min(height, int(std::ceil(d.clip[3])));
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(x0, height - y1, x1 - x0, y1 - y0);
+        glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::draw(int width, int height, RenderStats& stats) {
@@ -1030,6 +1091,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
+    bindAtlas();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
     ++frame_;
@@ -1048,7 +1110,7 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
 
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
     if (!transparent_.empty()) {
         pass_ = 1;
@@ -1116,7 +1178,7 @@ void SceneRenderer::compileFor(MeshProgram& p, int pass) {
     } else {
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_CULL_FACE);
     }
     p.program.use();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
+#include "engine/render/flat_batch.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/instance_data.h"
 #include "engine/render/mesh_cache.h"
@@ -36,6 +37,11 @@ public:
     // Draws into the bound framebuffer of the given size.
     void draw(int width, int height, RenderStats& stats);
     void sceneUnloading();
+    // The texture the quads' program samples from u = 4 on: the 2D layer's font atlas (a
+    // white texel until there is one).
+    void setAtlas(unsigned texture) { atlas_ = texture; }
+    // The 2D layer over the frame, through the quads' program in their state.
+    void drawFlat(const FlatBatch& batch, int width, int height);
 
 private:
     struct DrawItem {
@@ -63,9 +69,7 @@ private:
         float brightness;
     };
     static constexpr size_t kStarCount = 450;
-    struct BillboardVertex {
-        float x, y, z, u, v, r, g, b, a;
-    };
+    using BillboardVertex = QuadVertex;
     struct Frame {
         Mat4 view, proj, viewProj;
         Vec3 camPos, camRight, camUp, camForward;
@@ -145,8 +149,11 @@ private:
     const MeshUniforms* mu_ = nullptr;  // of the program in use
     GlProgram billboard_;
     struct {
-        int viewProj, camPos, fog, cover;
+        int viewProj, camPos, fog, cover, atlas;
     } bu_{};
+    unsigned atlas_ = 0, whiteTexel_ = 0;
+    void bindAtlas();
+    void uploadQuads(const BillboardVertex* verts, size_t count);
     MeshCache meshes_;
     PatternTextures patterns_;
     unsigned instanceBuffer_ = 0;

@@ -88,8 +88,7 @@ uniform vec4 uFog;
 uniform sampler2DArray uPatterns;
 
 void main() {
-    vec3 fdx = dFdx(vWorld), fdy = dFdy(vWorld);
-    vec3 n = (uFlags & 1) != 0 ? normalize(cross(fdy, fdx)) : normalize(vNormal);
+    vec3 n = normalize((uFlags & 1) != 0 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal);
     if ((uFlags & 1) == 0 && !gl_FrontFacing) n = -n;
 
     vec3 base = uColor.rgb * vTint.rgb;
@@ -138,9 +137,17 @@ void main() {
 #if REFLECT
         {
             vec3 v = normalize(uCamPos - vWorld);
-            float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+            // Powers by multiplying: the rasteriser's pow is a long polynomial to compile.
+            float fres = 1.0 - max(dot(n, v), 0.0);
+            fres *= fres;
+            fres *= fres;
             vec3 r = reflect(-v, n);
-            float glint = pow(max(dot(r, -uSunDir), 0.0), 48.0);
+            float glint = max(dot(r, -uSunDir), 0.0);
+            glint *= glint * glint;
+            glint *= glint;
+            glint *= glint;
+            glint *= glint;
+            glint *= glint;
             vec3 env = uEnvTint * uAmbient * (0.6 + 0.6 * max(r.y, 0.0));
             color += uReflectivity * (env * (0.25 + 0.75 * fres) + uSunColor * glint);
         }
@@ -151,7 +158,10 @@ void main() {
     vec3 over = max(color - 0.75, 0.0) * 4.0;
     color = min(color, 0.75) + 0.25 * over / (1.0 + over);
     color = mix(uFog.rgb, color, vFog);
-    outColor = vec4(color, uColor.a * vTint.a);
+    // Premultiplied, for the see-through pass's blend (one, one minus source alpha): the
+    // cheaper one to compile, and the quads' own.
+    float alpha = uColor.a * vTint.a;
+    outColor = vec4(color * alpha, alpha);
 }
 )";
 
@@ -184,16 +194,24 @@ void main() {
 
 // Premultiplied, so that see-through and light-adding quads share one blend state: each
 // distinct state costs a compile of its own on the software rasteriser. uCover is 1 for a
-// quad that covers what is behind it, 0 for one that only adds light.
+// quad that covers what is behind it, 0 for one that only adds light. The 2D layer draws
+// through it too, textured by the font atlas.
 inline constexpr const char* kBillboardFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 out vec4 outColor;
 uniform float uCover;
-// u below 0: a solid quad; u in 0..1: a soft round glow; u in 2..3: a crisp disc.
+uniform sampler2D uAtlas;
+// u below 0: a solid quad; u in 0..1: a soft round glow; u in 2..3: a crisp disc; u from 4:
+// the 2D layer, its colour times the atlas at (u - 4, v).
 void main() {
+    vec4 t = texture(uAtlas, vec2(vUv.x - 4.0, vUv.y));
+    vec3 rgb = vColor.rgb;
     float a = 1.0;
-    if (vUv.x >= 1.5) {
+    if (vUv.x >= 3.5) {
+        rgb *= t.rgb;
+        a = t.a;
+    } else if (vUv.x >= 1.5) {
         float d = length((vUv - vec2(2.0, 0.0)) * 2.0 - 1.0);
         a = 1.0 - smoothstep(0.85, 1.0, d);
     } else if (vUv.x >= 0.0) {
@@ -203,7 +221,7 @@ void main() {
     }
     if (a <= 0.003) discard;
     a *= vColor.a;
-    outColor = vec4(vColor.rgb * a, a * uCover);
+    outColor = vec4(rgb * a, a * uCover);
 }
 )";
 

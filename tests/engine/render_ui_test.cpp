@@ -4,6 +4,8 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw2d.h"
+#include "engine/render/material_library.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
 #include "render_window.h"
 
@@ -120,6 +122,26 @@ TEST_F(RenderUI, TextAlignsInItsRectangleAndOverlaysLandOnTopOfWidgets) {
     }
     EXPECT_TRUE(near(img.at(800, 120), {1, 0, 0}, 0.05f));
     EXPECT_TRUE(near(img.at(710, 30), {0, 0, 1}, 0.05f));
+}
+
+TEST_F(RenderUI, TheLayerCoversEvenTheNearestSurfaceAndBlendsByItsAlpha) {
+    MaterialLibrary::get().define(
+        Material{.name = "flat_red", .color = {1, 0, 0, 1}, .unlit = true});
+    // A box whose face is just past the near plane fills the view.
+    GameObject* wall = World::get().createObject("Wall");
+    wall->transform().setPosition({0, 0, 1.2f});
+    auto& r = wall->addComponent<MeshRenderer>();
+    r.mesh = "box";
+    r.materials = {"flat_red"};
+    r.size = {1.6f, 1.6f, 1.6f};
+    image(widget("Solid", 100, 100, 200, 200), "", {0, 1, 0, 1});
+    image(widget("Half", 500, 100, 200, 200), "", {1, 1, 1, 0.5f});
+    ScreenshotImage img = RenderWindow::get().shot();
+    const Color face = img.at(900, 500);
+    EXPECT_TRUE(face.r > 0.8f && face.g < 0.02f && face.b < 0.02f) << "the wall fills the view";
+    EXPECT_TRUE(near(img.at(200, 200), {0, 1, 0}, 0.02f));
+    EXPECT_TRUE(near(img.at(600, 200), {(1 + face.r) / 2, 0.5f, 0.5f}, 0.02f))
+        << "half white over the wall";
 }
 
 TEST_F(RenderUI, AnUnknownSpriteIsAPlainRectangleWithOneLogLine) {
