@@ -19,6 +19,7 @@ struct RendererCache {
     Vec3 shapeScale{1, 1, 1};   // unit meshes are stretched by the instance matrix
     Vec3 boundsMin, boundsMax;  // local, after shapeScale
     unsigned gridVersion = 0;   // of a TerrainCollider the mesh was built from
+    bool fromCollider = false;  // a "terrain" with no heights: its collider's grid
     std::vector<std::string> materialNames;
     std::vector<int> materialIds;
     // Terrain samples for terrainHeight, with the shape key they belong to.

@@ -178,16 +178,19 @@ void SceneRenderer::sceneUnloading() {
 void SceneRenderer::resolve(Renderer& r) {
     RendererCache& c = r.cache();
     // A terrain drawn from its TerrainCollider follows the collider's grid when it changes.
+    // Whether it is one is a shape field, so it is asked again only with the mesh's version.
+    const bool stale =
+        c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation();
+    if (stale) c.fromCollider = r.heights.empty() && r.mesh == "terrain";
     unsigned gridVersion = 0;
-    if (r.heights.empty() && r.mesh == "terrain") {
+    if (c.fromCollider) {
         if (const auto* tc = r.gameObject().getComponent<TerrainCollider>()) {
             ShapeDesc d;
             tc->shape(d);
             gridVersion = d.dataVersion;
         }
     }
-    if (c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation() ||
-        c.gridVersion != gridVersion) {
+    if (stale || c.gridVersion != gridVersion) {
         c.gridVersion = gridVersion;
         MeshShape shape;
         c.knownKind = MeshShape::fromRenderer(r, shape);
@@ -207,12 +210,17 @@ void SceneRenderer::resolve(Renderer& r) {
         c.meshVersion = r.meshVersion();
         c.generation = meshes_.generation();
     }
-    if (c.materialNames != r.materials) {
-        c.materialNames = r.materials;
-        c.materialIds.clear();
-        auto& lib = MaterialLibrary::get();
-        for (const auto& name : r.materials) c.materialIds.push_back(lib.materialIndex(name));
-    }
+}
+
+// Material names are looked up again only for what is drawn: comparing every renderer's
+// list each frame was a tenth of the main thread's frame in the town levels.
+void SceneRenderer::resolveMaterials(const Renderer& r) {
+    RendererCache& c = r.cache();
+    if (c.materialNames == r.materials) return;
+    c.materialNames = r.materials;
+    c.materialIds.clear();
+    auto& lib = MaterialLibrary::get();
+    for (const auto& name : r.materials) c.materialIds.push_back(lib.materialIndex(name));
 }
 
 void SceneRenderer::setupFrame(Camera& cam, int width, int height, const Skybox& sky) {
@@ -469,6 +477,7 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
         ++objectsCulled_;
         return;
     }
+    resolveMaterials(r);
     const float depth = dot(centre - f_.camPos, f_.camForward);
     const bool tiny = !e.scene && f_.pixelsAtUnitDepth > 0 && depth > 0 &&
                       2.0f * radius * f_.pixelsAtUnitDepth < kMinPixels * depth;
@@ -667,7 +676,7 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
         const DrawItem& it = items[r.begin];
         lightsFor(it.lights);
         const MeshCache::Entry& e = meshes_.entry(int(it.mesh));
-        const MeshProgram& prog = programFor(
+        MeshProgram& prog = programFor(
             int(runLights_.size()), MaterialLibrary::get().material(int(it.material)), e.axisFaces);
         if (&prog != bound) {
             prog.program.use();
@@ -675,7 +684,11 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             bound = &prog;
             boundMaterial = -1;
         }
-        if (prog.lights > 0) {
+        // A run lit by the lamps the last one was leaves the program's lamps as they are: each
+        // change of a program's constants costs the software rasteriser ~10 us of set-up.
+        if (prog.lights > 0 && (prog.lampFrame != frame_ || prog.lampMask != it.lights)) {
+            prog.lampFrame = frame_;
+            prog.lampMask = it.lights;
             float pos[shaders::kMaxLights * 4] = {}, col[shaders::kMaxLights * 4] = {},
                                             dir[shaders::kMaxLights * 4] = {};
             for (size_t k = 0; k < runLights_.size(); ++k) {

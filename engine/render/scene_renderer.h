@@ -85,6 +85,7 @@ private:
     enum class Role : uint8_t { None, Renderer, Light, Particles, Line };
     Role roleOf(Component& c);
     void resolve(Renderer& r);
+    void resolveMaterials(const Renderer& r);
     void addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model,
                  Vec3 patternOffset = {});
     void addBox(const Renderer& r, const RendererCache& c, const Mat4& model);
@@ -118,6 +119,8 @@ private:
         bool built = false;
         bool drawnIn[2] = {};  // the opaque and the see-through pass, each its own compile
         unsigned frame = 0;    // the frame its frame uniforms were last set for
+        unsigned lampFrame = 0;  // the frame and light mask its lamp uniforms were set for
+        uint32_t lampMask = 0;
     };
     static constexpr int kVariants = int(std::size(shaders::kLightVariants));
     // pattern: 0 none, 1 projected per pixel, 2 projected per vertex (boxes)

@@ -290,6 +290,26 @@ TEST_F(RenderFrame, WhileTheGameStandsStillOtherLampCountsAreCompiledAhead) {
     }
 }
 
+TEST_F(RenderFrame, MaterialsChangedAtRunTimeShowEvenAfterTheObjectWasOutOfView) {
+    auto& lib = MaterialLibrary::get();
+    lib.define(Material{.name = "flat_red", .color = {1, 0, 0, 1}, .unlit = true});
+    lib.define(Material{.name = "flat_blue", .color = {0, 0, 1, 1}, .unlit = true});
+    camera();
+    MeshRenderer& r = object("Crate", "box", {0, 0, 5}, {"flat_red"});
+    w().frames(1);
+    EXPECT_GT(centre().r, 0.8f);
+    r.materials = {"flat_blue"};
+    EXPECT_GT(centre().b, 0.8f) << "the next frame shows the new material";
+    r.transform().setPosition({0, 0, -5});  // behind the camera
+    w().frames(1);
+    r.materials = {"flat_red"};
+    w().frames(1);
+    r.transform().setPosition({0, 0, 5});
+    const Color back = centre();
+    EXPECT_GT(back.r, 0.8f);
+    EXPECT_LT(back.b, 0.1f);
+}
+
 TEST_F(RenderFrame, UnknownMeshesAndMaterialsDrawTheDefaultWithOneLogLine) {
     camera().transform().setPosition({0, 0, -5});
     object("Thing", "blob", {0, 0, 0}, {"chrome"});
