@@ -3,12 +3,16 @@
 // exists), and a level-sized scene built here (terrain, a mud road, trees, rocks, fences, a
 // farm, a town block with lit lamps, a car with headlights, sheep, rain and a HUD), each
 // beside an empty scene's frame measured just before and after it; with draw calls and
-// triangles. Goals: a mean of at most 16.7 ms and a 99th percentile of at most 25 ms.
+// triangles. Each is measured in three rounds (a level restarted for each) and the round with
+// the median mean is shown, the others' means beside it: on a shared machine a burst of
+// other work can fill one round. Goals: a mean of at most 16.7 ms and a 99th percentile of at
+// most 25 ms.
 //   --levels A-B                 only these levels
 //   --memory-level N             render level N alone and report this process's peak memory
 //   --screenshot=FILE [--look=day|evening|night]   writes the built scene's picture instead
 //   --screenshot=FILE --level=N [--seconds=S]  writes level N's picture after S seconds of
 //                                driving (2)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -303,6 +307,7 @@ void buildLevel() {
 
 constexpr int kWarmUp = 30;  // the first frames compile shaders
 constexpr int kFrames = 240;
+constexpr int kRounds = 3;
 constexpr int kEmptyFrames = 60;
 constexpr double kMeanGoalMs = 16.7;
 constexpr double kP99GoalMs = 25;
@@ -354,6 +359,7 @@ struct Rendered {
     double cpuPerFrame = 0, mainCpuPerFrame = 0;
     RenderStats stats;
     std::string problem;
+    std::vector<double> roundMeans;  // of every round, when there were several
 };
 
 Row row(const std::string& figure, const Rendered& r, const std::vector<double>& empty) {
@@ -362,8 +368,15 @@ Row row(const std::string& figure, const Rendered& r, const std::vector<double>&
                 "-",    "mean <= 16.7 ms, p99 <= 25 ms", "n/a"};
     }
     const double m = mean(r.frames), p99 = percentile(r.frames, 99), e = median(empty);
+    std::string rounds;
+    if (r.roundMeans.size() > 1) {
+        rounds = "median of " + std::to_string(r.roundMeans.size()) + " rounds (means";
+        for (size_t i = 0; i < r.roundMeans.size(); ++i)
+            rounds += (i ? ", " : " ") + ms(r.roundMeans[i]);
+        rounds += "): ";
+    }
     return {figure,
-            "mean " + ms(m) + ", p99 " + ms(p99) + " (processor " + ms(r.cpuPerFrame) +
+            rounds + "mean " + ms(m) + ", p99 " + ms(p99) + " (processor " + ms(r.cpuPerFrame) +
                 " over all threads, " + ms(r.mainCpuPerFrame) + " on the main one); " +
                 std::to_string(r.stats.drawCalls) + " draw calls, " +
                 std::to_string(r.stats.triangles) + " triangles",
@@ -393,6 +406,27 @@ Rendered renderBuiltScene() {
     out.cpuPerFrame = gCpuPerFrame;
     out.mainCpuPerFrame = gMainCpuPerFrame;
     out.stats = gFrame->renderer.stats();
+    return out;
+}
+
+// Rounds of one measurement, each between two empty-scene measurements (into `empty`): the
+// round whose mean is the median, with every round's mean.
+Rendered medianRound(const std::function<Rendered()>& measure, std::vector<double>& empty) {
+    std::vector<Rendered> rounds;
+    for (int i = 0; i < kRounds; ++i) {
+        std::vector<double> before = emptySceneFrames();
+        empty.insert(empty.end(), before.begin(), before.end());
+        rounds.push_back(measure());
+        if (!rounds.back().problem.empty()) return rounds.back();
+    }
+    std::vector<double> after = emptySceneFrames();
+    empty.insert(empty.end(), after.begin(), after.end());
+    std::vector<size_t> order(rounds.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return mean(rounds[a].frames) < mean(rounds[b].frames); });
+    Rendered out = rounds[order[order.size() / 2]];
+    for (const Rendered& r : rounds) out.roundMeans.push_back(mean(r.frames));
     return out;
 }
 
@@ -468,17 +502,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (int level = first; level <= last; ++level) {
-        std::vector<double> empty = emptySceneFrames();
-        Rendered r = renderLevel(scene.name, level, kFrames);
-        std::vector<double> after = emptySceneFrames();
-        empty.insert(empty.end(), after.begin(), after.end());
+        std::vector<double> empty;
+        Rendered r = medianRound([&] { return renderLevel(scene.name, level, kFrames); }, empty);
         print(row("rendered frame, level " + std::to_string(level) + " (1280x720" + label + ")", r,
                   empty));
     }
-    std::vector<double> empty = emptySceneFrames();
-    Rendered built = renderBuiltScene();
-    std::vector<double> after = emptySceneFrames();
-    empty.insert(empty.end(), after.begin(), after.end());
+    std::vector<double> empty;
+    Rendered built = medianRound(renderBuiltScene, empty);
     print(row("rendered frame, level-sized scene built in code, " + gLook + " (1280x720)", built,
               empty));
     World::get().reset();

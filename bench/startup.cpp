@@ -16,7 +16,7 @@ namespace {
 using namespace mud::bench;
 
 constexpr int kRounds = 9;
-constexpr int kFirstLaunchRounds = 3;
+constexpr int kFirstLaunchRounds = 5;
 constexpr double kGoalMs = 400;
 
 const std::vector<std::string> kWindowEnv = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",

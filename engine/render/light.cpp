@@ -11,6 +11,7 @@ void Light::describe(Schema<Light>& s) {
     s.field("range", &Light::range);
     s.field("spotAngle", &Light::spotAngle);
     s.field("halo", &Light::halo);
+    s.field("nightOnly", &Light::nightOnly);
 }
 
 }  // namespace mud

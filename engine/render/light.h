@@ -20,6 +20,9 @@ public:
     float spotAngle = 30.0f;  // spot: full cone angle in degrees, along the object's +z
     // Draws a small glowing disc at the lamp, so lamps read as lit from afar.
     bool halo = true;
+    // A street lamp: off in daylight, on from dusk (an evening or night sky, or a day-night
+    // cycle past sunset). In daylight it shows nothing and would cost every pixel it reaches.
+    bool nightOnly = false;
 };
 
 }  // namespace mud

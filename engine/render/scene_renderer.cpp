@@ -339,6 +339,7 @@ void SceneRenderer::collect() {
                 continue;
             }
             if (l->intensity <= 0 || (l->color.r + l->color.g + l->color.b) <= 0) continue;
+            if (l->nightOnly && f_.night <= 0) continue;
             Vec3 pos = l->transform().position();
             if (!visible(pos, l->range) && !l->halo) continue;
             // A lamp whose whole reach lies deep in the fog shows nothing.

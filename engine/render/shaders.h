@@ -88,8 +88,14 @@ uniform vec4 uFog;
 uniform sampler2DArray uPatterns;
 
 void main() {
+#if PATTERN == 2
+    // A box's vertices carry their face's normal: flat already, without the derivatives
+    // (every pixel pays for both sides of a choice here).
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+#else
     vec3 n = normalize((uFlags & 1) != 0 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal);
     if ((uFlags & 1) == 0 && !gl_FrontFacing) n = -n;
+#endif
 
     vec3 base = uColor.rgb * vTint.rgb;
     vec3 emission = uEmission;

@@ -174,6 +174,35 @@ TEST_F(RenderFrame, PointAndSpotLightsLightOnlyWhileTheirObjectIsActive) {
     }
 }
 
+// A street lamp is dark at noon and lit from dusk on; any other lamp shines at noon too.
+TEST_F(RenderFrame, AStreetLampLightsFromDuskButNotInDaylight) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    camera().transform().setPosition({0, 0, -5});
+    object("Wall", "box", {0, 0, 5}, {"white"}).size = {20, 20, 1};
+    auto& cycle = World::get().createObject("Sky")->addComponent<DayNightCycle>();
+    GameObject* lamp = World::get().createObject("Lamp");
+    lamp->transform().setPosition({0, 0, 3});
+    auto& l = lamp->addComponent<Light>();
+    l.color = {1, 0.2f, 0.2f, 1};
+    l.intensity = 3;
+    l.range = 12;
+    l.halo = false;
+    // The red the lamp adds to the wall's centre.
+    auto lampShare = [&](float time, bool nightOnly) {
+        cycle.currentTime = time;
+        l.nightOnly = nightOnly;
+        lamp->setActive(false);
+        w().frames(1);
+        const float without = centre().r;
+        lamp->setActive(true);
+        w().frames(1);
+        return centre().r - without;
+    };
+    EXPECT_GT(lampShare(0.5f, false), 0.1f) << "an ordinary lamp at noon";
+    EXPECT_LT(lampShare(0.5f, true), 0.02f) << "a street lamp at noon";
+    EXPECT_GT(lampShare(0.85f, true), 0.1f) << "a street lamp after sunset";
+}
+
 // Lamps in a row along a long pavement turned across the world's axes: every lamp lights its
 // own stretch, whatever number of lamps the pavement's draw carries.
 TEST_F(RenderFrame, EveryLampInARowLightsATurnedPatternedPavement) {
