@@ -82,10 +82,13 @@ void pointInstanceAttributes(size_t base) {
             2 + c, 4, GL_FLOAT, GL_FALSE, stride,
             reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
     }
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, patternOffset)));
+    const size_t vectors[] = {offsetof(InstanceData, tint), offsetof(InstanceData, patternOffset),
+                              offsetof(InstanceData, patternColor),
+                              offsetof(InstanceData, emission), offsetof(InstanceData, material)};
+    for (int v = 0; v < 5; ++v) {
+        glVertexAttribPointer(6 + v, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + vectors[v]));
+    }
 }
 
 int MeshCache::add(const MeshData& data, bool perScene) {
@@ -117,11 +120,11 @@ void MeshCache::upload(Entry& e, const MeshData& data) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t),
                  data.indices.data(), GL_STATIC_DRAW);
-    // Per-instance model matrix (four columns), tint and pattern offset, read from the shared
-    // instance buffer.
+    // Per-instance model matrix (four columns), tint, pattern offset and material, read from
+    // the shared instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const GLsizei istride = sizeof(InstanceData);
-    for (int a = 2; a <= 7; ++a) {
+    for (int a = 2; a <= kLastInstanceAttribute; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }

@@ -55,7 +55,7 @@ constexpr size_t kMaxOccluders = 128;
 // those distances a grid cell is a few pixels across, and the fog has begun.
 constexpr float kHalfGroundDistance = 150.0f;
 constexpr float kQuarterGroundDistance = 300.0f;
-// Pixels times lamps that items of one material and mesh may be lit by needlessly to share
+// Pixels times lamps that items of one mesh and program variant may be lit by needlessly to share
 // one draw; about what a draw costs, spread over the rasteriser's threads.
 constexpr float kSharedLightPixels = 40000.0f;
 constexpr float kScreenPixelsForLights = 1280.0f * 720.0f;
@@ -501,22 +501,26 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
     ++objectsDrawn_;
     InstanceData inst;
     std::copy(std::begin(model.m), std::end(model.m), inst.model);
-    inst.tint[0] = r.tint.r;
-    inst.tint[1] = r.tint.g;
-    inst.tint[2] = r.tint.b;
-    inst.tint[3] = r.tint.a;
     inst.patternOffset[0] = patternOffset.x;
     inst.patternOffset[1] = patternOffset.y;
     inst.patternOffset[2] = patternOffset.z;
     inst.patternOffset[3] = 0;
-    const uint32_t index = static_cast<uint32_t>(instances_.size());
-    instances_.push_back(inst);
+    uint32_t first = kDropped;  // the first part's instance: an occluder's box
     bool solid = r.tint.a >= 0.999f;
     for (uint32_t p = 0; p < e.parts.size(); ++p) {
         if (e.parts[p].indexCount == 0) continue;
         const int mat = materialOf(p);
         solid = solid && lib.material(mat).color.a >= 0.999f;
-        DrawItem item{(uint64_t(mat) << 40) | (uint64_t(mesh) << 16) | p,
+        // Each part its own instance: the material goes with it.
+        const uint32_t index = static_cast<uint32_t>(instances_.size());
+        if (first == kDropped) first = index;
+        const Material& m = lib.material(mat);
+        materialInto(inst, m, r.tint);
+        instances_.push_back(inst);
+        // Materials that one program variant draws share runs: a draw is by mesh and variant.
+        const uint64_t variant =
+            (m.pattern != Material::Pattern::None ? 2u : 0u) | (m.reflectivity > 0 && !m.unlit);
+        DrawItem item{(variant << 40) | (uint64_t(mesh) << 16) | p,
                       depth,
                       centre,
                       radius,
@@ -529,9 +533,10 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
         bool seeThrough = lib.material(mat).color.a < 0.999f || r.tint.a < 0.999f;
         (seeThrough ? transparent_ : opaque_).push_back(item);
     }
-    if (c.box && solid && std::min({ext.x, ext.y, ext.z}) >= kOccluderHalfSize &&
+    if (c.box && solid && first != kDropped &&
+        std::min({ext.x, ext.y, ext.z}) >= kOccluderHalfSize &&
         2.0f * radius * f_.pixelsAtUnitDepth >= kOccluderPixels * depth) {
-        occluders_.push_back({depth, index, mesh});
+        occluders_.push_back({depth, first, mesh});
     }
 }
 
@@ -605,23 +610,30 @@ void SceneRenderer::quad(Vec3 c, Vec3 right, Vec3 up, Color col, Shape shape,
     out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
 }
 
-void SceneRenderer::applyMaterial(int id) {
-    const Material& m = MaterialLibrary::get().material(id);
-    glUniform4f(mu_->color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(mu_->patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, 1);
-    setColor3(mu_->emission, m.emission);
-    glUniform1i(mu_->pattern,
-                m.pattern == Material::Pattern::None ? -1 : PatternTextures::layerOf(m.pattern));
-    glUniform1f(mu_->patternScale, m.patternScale);
+void SceneRenderer::materialInto(InstanceData& inst, const Material& m, Color tint) {
+    const float color[4] = {m.color.r * tint.r, m.color.g * tint.g, m.color.b * tint.b,
+                            m.color.a * tint.a};
+    std::copy(color, color + 4, inst.tint);
+    inst.patternColor[0] = m.patternColor.r * tint.r;
+    inst.patternColor[1] = m.patternColor.g * tint.g;
+    inst.patternColor[2] = m.patternColor.b * tint.b;
+    inst.patternColor[3] = 1;
+    inst.emission[0] = m.emission.r;
+    inst.emission[1] = m.emission.g;
+    inst.emission[2] = m.emission.b;
+    inst.emission[3] = 0;
     int flags = (m.flatShaded ? shaders::kFlatShaded : 0) | (m.unlit ? shaders::kUnlit : 0);
     if (m.pattern == Material::Pattern::Windows) {
         flags |= shaders::kPatternOnSidesOnly | shaders::kEmissionByMaskAtNight;
     }
-    glUniform1i(mu_->flags, flags);
-    glUniform1f(mu_->reflectivity, m.reflectivity);
+    inst.material[0] =
+        m.pattern == Material::Pattern::None ? -1.0f : float(PatternTextures::layerOf(m.pattern));
+    inst.material[1] = float(flags);
+    inst.material[2] = m.reflectivity;
+    inst.material[3] = m.patternScale;
 }
 
-// Opaque items are grouped into instanced runs of one material, mesh and part, and the runs
+// Opaque items are grouped into instanced runs of one program variant, mesh and part, and the runs
 // drawn nearest first, with the big per-scene meshes (terrain, roads) last, so that hidden
 // pixels fail the depth test before they are shaded. See-through items go far to near.
 void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
@@ -670,7 +682,7 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sorted_.data());
 
-    int boundMaterial = -1, boundMesh = -1;
+    int boundMesh = -1;
     const MeshProgram* bound = nullptr;
     size_t first = 0;
     for (const Run& r : runs_) {
@@ -683,7 +695,6 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             prog.program.use();
             mu_ = &prog.u;
             bound = &prog;
-            boundMaterial = -1;
         }
         // A run lit by the lamps the last one was leaves the program's lamps as they are: each
         // change of a program's constants costs the software rasteriser ~10 us of set-up.
@@ -704,10 +715,6 @@ void SceneRenderer::drawItems(std::vector<DrawItem>& items, bool transparent, Re
             glUniform4fv(mu_->lightPos, prog.lights, pos);
             glUniform4fv(mu_->lightColor, prog.lights, col);
             glUniform4fv(mu_->lightDir, prog.lights, dir);
-        }
-        if (int(it.material) != boundMaterial) {
-            applyMaterial(int(it.material));
-            boundMaterial = int(it.material);
         }
         if (int(it.mesh) != boundMesh) {
             glBindVertexArray(e.vao);
@@ -785,13 +792,10 @@ bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, int pattern, bool 
                      (reflect ? "1" : "0") + "\n" + shaders::kMeshFragment;
     if (!mp.program.build("mesh", shaders::kMeshVertex, fs.c_str())) return false;
     const GlProgram& m = mp.program;
-    mp.u = {m.uniform("uViewProj"), m.uniform("uCamPos"),       m.uniform("uSunDir"),
-            m.uniform("uSunColor"), m.uniform("uAmbient"),      m.uniform("uEnvTint"),
-            m.uniform("uNight"),    m.uniform("uLightPos"),     m.uniform("uLightColor"),
-            m.uniform("uLightDir"), m.uniform("uColor"),        m.uniform("uPatternColor"),
-            m.uniform("uEmission"), m.uniform("uPattern"),      m.uniform("uPatternScale"),
-            m.uniform("uFlags"),    m.uniform("uReflectivity"), m.uniform("uFog"),
-            m.uniform("uPatterns")};
+    mp.u = {m.uniform("uViewProj"), m.uniform("uCamPos"),   m.uniform("uSunDir"),
+            m.uniform("uSunColor"), m.uniform("uAmbient"),  m.uniform("uEnvTint"),
+            m.uniform("uNight"),    m.uniform("uLightPos"), m.uniform("uLightColor"),
+            m.uniform("uLightDir"), m.uniform("uFog"),      m.uniform("uPatterns")};
     return true;
 }
 
@@ -873,7 +877,7 @@ void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
     }
 }
 
-// Items of one material and mesh that different lamps reach would each need a draw of their
+// Items of one mesh and program variant that different lamps reach would each need a draw of their
 // own; a draw costs the one submitting thread far more than a lamp costs a few thousand
 // pixels on the rasteriser's many, so they share the lamps of them all unless that would
 // light a large area needlessly. A lamp adds nothing beyond its reach: the picture is the same.
@@ -907,7 +911,7 @@ void SceneRenderer::shareLightSets(std::vector<DrawItem>& items) const {
 }
 
 // Each instance pays only for the lamps that reach it: a run shares one light set, so items
-// are split into runs by the set as well as by material and mesh.
+// are split into runs by the set as well as by variant and mesh.
 uint32_t SceneRenderer::lightMask(const DrawItem& item) const {
     uint32_t mask = 0;
     for (int l = 0; l < lightCount_; ++l) {

@@ -28,7 +28,7 @@ struct Skybox;
 struct TypeInfo;
 
 // The 3D pass: from the main camera, the sky dome, then every active renderer that is in
-// view, not wholly behind a big solid box and not a speck, grouped by material, mesh and
+// view, not wholly behind a big solid box and not a speck, grouped by program variant, mesh and
 // lamps into instanced draws; then the sun, moon and stars, see-through surfaces and
 // camera-facing quads (lamp halos, lines, particles).
 class SceneRenderer {
@@ -96,7 +96,7 @@ private:
     void cullHidden();
     bool visible(Vec3 centre, float radius) const;
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
-    void applyMaterial(int id);
+    static void materialInto(InstanceData& inst, const Material& m, Color tint);
     void buildSkyDome();
     void drawSkyDome(const Skybox& sky, RenderStats& stats);
     // The sun, the moon and the stars, over the scene.
@@ -109,8 +109,7 @@ private:
 
     struct MeshUniforms {
         int viewProj, camPos, sunDir, sunColor, ambient, envTint, night, lightPos, lightColor,
-            lightDir, color, patternColor, emission, pattern, patternScale, flags, reflectivity,
-            fog, patterns;
+            lightDir, fog, patterns;
     };
     struct MeshProgram {
         GlProgram program;

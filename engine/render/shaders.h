@@ -9,7 +9,7 @@ constexpr int kMaxLights = 8;
 // slot costs each pixel of the run, and runs of three or five to six lamps are common in town.
 constexpr int kLightVariants[] = {0, 1, 2, 3, 4, 6, 8};
 
-// Flags of uFlags.
+// Shading flags of an instance's material (the alpha of vEmission).
 constexpr int kFlatShaded = 1;
 constexpr int kUnlit = 2;
 constexpr int kPatternOnSidesOnly = 4;
@@ -24,6 +24,9 @@ layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iTint;
 layout(location = 7) in vec4 iPatternOffset;
+layout(location = 8) in vec4 iPatternColor;
+layout(location = 9) in vec4 iEmission;
+layout(location = 10) in vec4 iMaterial;
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec4 uFog;
@@ -33,6 +36,12 @@ out vec3 vPattern;
 out vec3 vFace;
 out vec4 vTint;
 out float vFog;
+// The material's, the same on every vertex of an instance. Each costs every triangle's set-up,
+// so a program has only those it reads: a vertex's outputs are what the submitting thread pays
+// for.
+flat out vec4 vPatternColor;  // rgb, and the pattern's layer (-1: none)
+flat out vec4 vEmission;      // rgb, and the shading flags
+flat out float vReflectivity;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -40,13 +49,17 @@ void main() {
     vec3 sc = vec3(length(m3[0]), length(m3[1]), length(m3[2]));
     vWorld = w.xyz;
     vNormal = m3 * (aNormal / max(sc * sc, vec3(1e-8)));
-    vPattern = aPos * sc + iPatternOffset.xyz;
+    // In the pattern's own units.
+    vPattern = (aPos * sc + iPatternOffset.xyz) * iMaterial.w;
     // On a box every vertex of a face carries the face's axis: the pattern's plane is chosen
     // here once, not from derivatives on every pixel (PATTERN 2).
     vec3 an = abs(aNormal);
     bool top = an.y >= an.x && an.y >= an.z;
     vFace = vec3(top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy), top ? 1.0 : 0.0);
     vTint = iTint;
+    vPatternColor = vec4(iPatternColor.rgb, iMaterial.x);
+    vEmission = vec4(iEmission.rgb, iMaterial.y);
+    vReflectivity = iMaterial.z;
     // Fog per vertex: it changes slowly across a face, and pixels are what cost here.
     float f = uFog.a * length(w.xyz - uCamPos);
     vFog = exp(-f * f);
@@ -65,6 +78,9 @@ in vec3 vPattern;
 in vec3 vFace;
 in vec4 vTint;
 in float vFog;
+flat in vec4 vPatternColor;
+flat in vec4 vEmission;
+flat in float vReflectivity;
 out vec4 outColor;
 uniform vec3 uCamPos;
 uniform vec3 uSunDir;
@@ -77,28 +93,22 @@ uniform vec4 uLightPos[LIGHTS];
 uniform vec4 uLightColor[LIGHTS];
 uniform vec4 uLightDir[LIGHTS];
 #endif
-uniform vec4 uColor;
-uniform vec4 uPatternColor;
-uniform vec3 uEmission;
-uniform int uPattern;
-uniform float uPatternScale;
-uniform int uFlags;
-uniform float uReflectivity;
 uniform vec4 uFog;
 uniform sampler2DArray uPatterns;
 
 void main() {
+    int flags = int(vEmission.a);
 #if PATTERN == 2
     // A box's vertices carry their face's normal: flat already, without the derivatives
     // (every pixel pays for both sides of a choice here).
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
 #else
-    vec3 n = normalize((uFlags & 1) != 0 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal);
-    if ((uFlags & 1) == 0 && !gl_FrontFacing) n = -n;
+    vec3 n = normalize((flags & 1) != 0 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal);
+    if ((flags & 1) == 0 && !gl_FrontFacing) n = -n;
 #endif
 
-    vec3 base = uColor.rgb * vTint.rgb;
-    vec3 emission = uEmission;
+    vec3 base = vTint.rgb;
+    vec3 emission = vEmission.rgb;
 #if PATTERN
     {
 #if PATTERN == 2
@@ -110,17 +120,17 @@ void main() {
         bool top = an.y >= an.x && an.y >= an.z;
         vec2 uv = top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy);
 #endif
-        vec4 p = texture(uPatterns, vec3(uv * uPatternScale, float(uPattern)));
+        vec4 p = texture(uPatterns, vec3(uv, vPatternColor.a));
         // No pattern (-1) draws as the pattern-free program does: a plain surface can share
         // this program while the first scene keeps the programs it compiles few.
-        if (uPattern < 0 || (top && (uFlags & 4) != 0)) p = vec4(0.0, 0.0, 0.5, 0.0);
-        base = mix(base, uPatternColor.rgb * vTint.rgb, p.r) * (0.7 + 0.6 * p.b);
-        if ((uFlags & 8) != 0) emission *= p.g * uNight;
+        if (vPatternColor.a < 0.0 || (top && (flags & 4) != 0)) p = vec4(0.0, 0.0, 0.5, 0.0);
+        base = mix(base, vPatternColor.rgb, p.r) * (0.7 + 0.6 * p.b);
+        if ((flags & 8) != 0) emission *= p.g * uNight;
     }
 #endif
 
     vec3 color;
-    if ((uFlags & 2) != 0) {
+    if ((flags & 2) != 0) {
         color = base;
     } else {
         float sky = 0.6 + 0.4 * n.y;
@@ -155,7 +165,7 @@ void main() {
             glint *= glint;
             glint *= glint;
             vec3 env = uEnvTint * uAmbient * (0.6 + 0.6 * max(r.y, 0.0));
-            color += uReflectivity * (env * (0.25 + 0.75 * fres) + uSunColor * glint);
+            color += vReflectivity * (env * (0.25 + 0.75 * fres) + uSunColor * glint);
         }
 #endif
     }
@@ -166,7 +176,7 @@ void main() {
     color = mix(uFog.rgb, color, vFog);
     // Premultiplied, for the see-through pass's blend (one, one minus source alpha): the
     // cheaper one to compile, and the quads' own.
-    float alpha = uColor.a * vTint.a;
+    float alpha = vTint.a;
     outColor = vec4(color * alpha, alpha);
 }
 )";

@@ -174,6 +174,39 @@ TEST_F(RenderFrame, PointAndSpotLightsLightOnlyWhileTheirObjectIsActive) {
     }
 }
 
+// Boxes of different materials that one program draws go in one draw, each in its own
+// colour and glow; a tint and a see-through box keep theirs too.
+TEST_F(RenderFrame, BoxesOfManyMaterialsShareADrawAndEachKeepsItsOwnLook) {
+    auto& lib = MaterialLibrary::get();
+    // Below 0.75 a colour is drawn as it is (brighter ones are eased off, not clipped).
+    lib.define(Material{.name = "flat_red", .color = {0.6f, 0, 0, 1}, .unlit = true});
+    lib.define(Material{.name = "flat_green", .color = {0, 0.6f, 0, 1}, .unlit = true});
+    lib.define(Material{
+        .name = "glow", .color = {0, 0, 0, 1}, .emission = {0, 0, 0.6f, 1}, .unlit = true});
+    lib.define(Material{.name = "glass", .color = {0.6f, 0.6f, 0.6f, 0.5f}, .unlit = true});
+    Camera& cam = camera();
+    object("Red", "box", {-3, 0, 10}, {"flat_red"});
+    object("Green", "box", {0, 0, 10}, {"flat_green"});
+    object("Glow", "box", {3, 0, 10}, {"glow"});
+    object("Tinted", "box", {0, 2.5f, 10}, {"flat_green"}).tint = {0.5f, 0.5f, 0.5f, 1};
+    object("Glass", "box", {0, -2.5f, 10}, {"glass"});
+    w().frames(1);
+    EXPECT_EQ(w().renderer().stats().drawCalls, 2) << "one for the solid boxes, one for glass";
+    const ScreenshotImage img = w().shot();
+    auto at = [&](Vec3 p) {
+        const Vec3 s = cam.worldToScreenPoint(p);
+        return img.at(int(s.x), int(s.y));
+    };
+    EXPECT_TRUE(near(at({-3, 0, 9.5f}), {0.6f, 0, 0}, 0.03f));
+    EXPECT_TRUE(near(at({0, 0, 9.5f}), {0, 0.6f, 0}, 0.03f));
+    EXPECT_TRUE(near(at({3, 0, 9.5f}), {0, 0, 0.6f}, 0.03f));
+    EXPECT_TRUE(near(at({0, 2.5f, 9.5f}), {0, 0.3f, 0}, 0.03f));
+    // See-through: darker over black than a solid box of its colour, yet there.
+    const Color glass = at({0, -2.5f, 9.5f});
+    EXPECT_GT(glass.r, 0.15f);
+    EXPECT_LT(glass.r, 0.45f);
+}
+
 // A street lamp is dark at noon and lit from dusk on; any other lamp shines at noon too.
 TEST_F(RenderFrame, AStreetLampLightsFromDuskButNotInDaylight) {
     MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
