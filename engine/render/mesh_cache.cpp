@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 #include "engine/render/instance_data.h"
 
@@ -77,16 +78,13 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
 
 void pointInstanceAttributes(size_t base) {
     const GLsizei stride = sizeof(InstanceData);
-    for (int c = 0; c < 4; ++c) {
-        glVertexAttribPointer(
-            2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-            reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
-    }
-    const size_t vectors[] = {offsetof(InstanceData, tint), offsetof(InstanceData, patternOffset),
-                              offsetof(InstanceData, patternColor),
-                              offsetof(InstanceData, emission), offsetof(InstanceData, material)};
-    for (int v = 0; v < 5; ++v) {
-        glVertexAttribPointer(6 + v, 4, GL_FLOAT, GL_FALSE, stride,
+    const size_t vectors[] = {
+        offsetof(InstanceData, rows),          offsetof(InstanceData, rows) + 16,
+        offsetof(InstanceData, rows) + 32,     offsetof(InstanceData, tint),
+        offsetof(InstanceData, patternOffset), offsetof(InstanceData, patternColor),
+        offsetof(InstanceData, emission)};
+    for (int v = 0; v < int(std::size(vectors)); ++v) {
+        glVertexAttribPointer(2 + v, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + vectors[v]));
     }
 }
@@ -136,12 +134,12 @@ void MeshCache::upload(Entry& e, const MeshData& data) {
     // the lasting layout now; elsewhere they cost nothing.
     for (int k = 1; k <= 5; ++k) {
         glVertexAttribPointer(
-            7, 4, GL_FLOAT, GL_FALSE, istride,
-            reinterpret_cast<void*>(offsetof(InstanceData, patternOffset) + (k % 2) * istride));
+            kLastInstanceAttribute, 4, GL_FLOAT, GL_FALSE, istride,
+            reinterpret_cast<void*>(offsetof(InstanceData, emission) + (k % 2) * istride));
         glDrawArrays(GL_TRIANGLES, 0, 0);
     }
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, istride,
-                          reinterpret_cast<void*>(offsetof(InstanceData, patternOffset)));
+    glVertexAttribPointer(kLastInstanceAttribute, 4, GL_FLOAT, GL_FALSE, istride,
+                          reinterpret_cast<void*>(offsetof(InstanceData, emission)));
     glBindVertexArray(0);
 }
 

@@ -9,9 +9,9 @@
 
 namespace mud {
 
-// Points a mesh's instanced attributes (locations 2 to 10) at the InstanceData that starts
+// Points a mesh's instanced attributes (locations 2 to 8) at the InstanceData that starts
 // `base` bytes into the bound array buffer.
-constexpr int kLastInstanceAttribute = 10;
+constexpr int kLastInstanceAttribute = 8;
 void pointInstanceAttributes(size_t base);
 
 // Meshes on the GPU, one per distinct shape key. Needs a current context.

@@ -500,11 +500,10 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
     }
     ++objectsDrawn_;
     InstanceData inst;
-    std::copy(std::begin(model.m), std::end(model.m), inst.model);
+    inst.setModel(model);
     inst.patternOffset[0] = patternOffset.x;
     inst.patternOffset[1] = patternOffset.y;
     inst.patternOffset[2] = patternOffset.z;
-    inst.patternOffset[3] = 0;
     uint32_t first = kDropped;  // the first part's instance: an occluder's box
     bool solid = r.tint.a >= 0.999f;
     for (uint32_t p = 0; p < e.parts.size(); ++p) {
@@ -549,9 +548,7 @@ void SceneRenderer::cullHidden() {
     occlusion_.begin(f_.viewProj, f_.nearDepth);
     for (const Occluder& o : occluders_) {
         const MeshCache::Entry& e = meshes_.entry(o.mesh);
-        Mat4 model;
-        std::copy(std::begin(instances_[o.instance].model), std::end(instances_[o.instance].model),
-                  model.m);
+        const Mat4 model = instances_[o.instance].model();
         Vec3 corners[8];
         for (int i = 0; i < 8; ++i) {
             corners[i] =
@@ -617,20 +614,18 @@ void SceneRenderer::materialInto(InstanceData& inst, const Material& m, Color ti
     inst.patternColor[0] = m.patternColor.r * tint.r;
     inst.patternColor[1] = m.patternColor.g * tint.g;
     inst.patternColor[2] = m.patternColor.b * tint.b;
-    inst.patternColor[3] = 1;
+    inst.patternColor[3] =
+        m.pattern == Material::Pattern::None ? -1.0f : float(PatternTextures::layerOf(m.pattern));
     inst.emission[0] = m.emission.r;
     inst.emission[1] = m.emission.g;
     inst.emission[2] = m.emission.b;
-    inst.emission[3] = 0;
+
     int flags = (m.flatShaded ? shaders::kFlatShaded : 0) | (m.unlit ? shaders::kUnlit : 0);
     if (m.pattern == Material::Pattern::Windows) {
         flags |= shaders::kPatternOnSidesOnly | shaders::kEmissionByMaskAtNight;
     }
-    inst.material[0] =
-        m.pattern == Material::Pattern::None ? -1.0f : float(PatternTextures::layerOf(m.pattern));
-    inst.material[1] = float(flags);
-    inst.material[2] = m.reflectivity;
-    inst.material[3] = m.patternScale;
+    inst.emission[3] = float(flags) + std::clamp(m.reflectivity, 0.0f, 0.999f);
+    inst.patternOffset[3] = m.patternScale;
 }
 
 // Opaque items are grouped into instanced runs of one program variant, mesh and part, and the runs
@@ -848,9 +843,7 @@ void SceneRenderer::splitLitMeshes(std::vector<DrawItem>& items) {
         const MeshCache::Entry& e = meshes_.entry(int(items[i].mesh));
         if (e.chunks.empty()) continue;
         split = true;
-        Mat4 model;
-        std::copy(std::begin(instances_[items[i].instance].model),
-                  std::end(instances_[items[i].instance].model), model.m);
+        const Mat4 model = instances_[items[i].instance].model();
         for (int chunk : e.chunks) {
             const MeshCache::Entry& piece = meshes_.entry(chunk);
             if (piece.parts[items[i].part].indexCount == 0) continue;
@@ -1179,7 +1172,7 @@ void SceneRenderer::warmNextVariant() {
 void SceneRenderer::compileFor(MeshProgram& p, int pass) {
     if (warmVbo_ == 0) {
         // A box's first triangle with an instance matrix of zeros, so every vertex lands on
-        // w = 0: the mesh layout of every run, drawing nothing.
+        // one point: the mesh layout of every run, drawing nothing.
         warmMesh_ = meshes_.acquire(MeshShape{}, false);
         const InstanceData nothing{};
         glGenBuffers(1, &warmVbo_);

@@ -18,15 +18,13 @@ constexpr int kEmissionByMaskAtNight = 8;
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iM0;
-layout(location = 3) in vec4 iM1;
-layout(location = 4) in vec4 iM2;
-layout(location = 5) in vec4 iM3;
-layout(location = 6) in vec4 iTint;
-layout(location = 7) in vec4 iPatternOffset;
-layout(location = 8) in vec4 iPatternColor;
-layout(location = 9) in vec4 iEmission;
-layout(location = 10) in vec4 iMaterial;
+layout(location = 2) in vec4 iRow0;  // the model matrix's first three rows
+layout(location = 3) in vec4 iRow1;
+layout(location = 4) in vec4 iRow2;
+layout(location = 5) in vec4 iTint;
+layout(location = 6) in vec4 iPatternOffset;  // w: the pattern's scale
+layout(location = 7) in vec4 iPatternColor;   // a: the pattern's layer
+layout(location = 8) in vec4 iEmission;       // a: flags plus reflectivity as the fraction
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec4 uFog;
@@ -43,23 +41,23 @@ flat out vec4 vPatternColor;  // rgb, and the pattern's layer (-1: none)
 flat out vec4 vEmission;      // rgb, and the shading flags
 flat out float vReflectivity;
 void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
-    mat3 m3 = mat3(m);
+    vec4 p = vec4(aPos, 1.0);
+    vec4 w = vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+    mat3 m3 = transpose(mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz));
     vec3 sc = vec3(length(m3[0]), length(m3[1]), length(m3[2]));
     vWorld = w.xyz;
     vNormal = m3 * (aNormal / max(sc * sc, vec3(1e-8)));
     // In the pattern's own units.
-    vPattern = (aPos * sc + iPatternOffset.xyz) * iMaterial.w;
+    vPattern = (aPos * sc + iPatternOffset.xyz) * iPatternOffset.w;
     // On a box every vertex of a face carries the face's axis: the pattern's plane is chosen
     // here once, not from derivatives on every pixel (PATTERN 2).
     vec3 an = abs(aNormal);
     bool top = an.y >= an.x && an.y >= an.z;
     vFace = vec3(top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy), top ? 1.0 : 0.0);
     vTint = iTint;
-    vPatternColor = vec4(iPatternColor.rgb, iMaterial.x);
-    vEmission = vec4(iEmission.rgb, iMaterial.y);
-    vReflectivity = iMaterial.z;
+    vPatternColor = iPatternColor;
+    vEmission = vec4(iEmission.rgb, floor(iEmission.a));
+    vReflectivity = fract(iEmission.a);
     // Fog per vertex: it changes slowly across a face, and pixels are what cost here.
     float f = uFog.a * length(w.xyz - uCamPos);
     vFog = exp(-f * f);
