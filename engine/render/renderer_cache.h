@@ -22,6 +22,7 @@ struct RendererCache {
     bool fromCollider = false;  // a "terrain" with no heights: its collider's grid
     std::vector<std::string> materialNames;
     std::vector<int> materialIds;
+    unsigned materialsFrame = ~0u;  // the frame the names were last compared in
     // Terrain samples for terrainHeight, with the shape key they belong to.
     std::string terrainKey;
     std::vector<float> terrainSamples;

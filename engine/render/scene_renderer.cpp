@@ -212,10 +212,13 @@ void SceneRenderer::resolve(Renderer& r) {
     }
 }
 
-// Material names are looked up again only for what is drawn: comparing every renderer's
-// list each frame was a tenth of the main thread's frame in the town levels.
+// Material names are looked up again only for what is drawn, and compared once a frame (a big
+// box goes in as many tiles): comparing every renderer's list each frame was a tenth of the
+// main thread's frame in the town levels.
 void SceneRenderer::resolveMaterials(const Renderer& r) {
     RendererCache& c = r.cache();
+    if (c.materialsFrame == frame_ && c.materialIds.size() == r.materials.size()) return;
+    c.materialsFrame = frame_;
     if (c.materialNames == r.materials) return;
     c.materialNames = r.materials;
     c.materialIds.clear();
