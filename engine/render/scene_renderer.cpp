@@ -117,6 +117,11 @@ Vec3 unitScale(MeshShape& s) {
     }
 }
 
+// Whether a material needs the program variant with a reflection.
+bool reflects(const Material& m) {
+    return m.reflectivity > 0 && !m.unlit;
+}
+
 void setColor3(int loc, Color c) {
     glUniform3f(loc, c.r, c.g, c.b);
 }
@@ -217,7 +222,7 @@ void SceneRenderer::resolve(Renderer& r) {
 // main thread's frame in the town levels.
 void SceneRenderer::resolveMaterials(const Renderer& r) {
     RendererCache& c = r.cache();
-    if (c.materialsFrame == frame_ && c.materialIds.size() == r.materials.size()) return;
+    if (c.materialsFrame == frame_) return;
     c.materialsFrame = frame_;
     if (c.materialNames == r.materials) return;
     c.materialNames = r.materials;
@@ -512,16 +517,16 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
     for (uint32_t p = 0; p < e.parts.size(); ++p) {
         if (e.parts[p].indexCount == 0) continue;
         const int mat = materialOf(p);
-        solid = solid && lib.material(mat).color.a >= 0.999f;
+        const Material& m = lib.material(mat);
+        solid = solid && m.color.a >= 0.999f;
         // Each part its own instance: the material goes with it.
         const uint32_t index = static_cast<uint32_t>(instances_.size());
         if (first == kDropped) first = index;
-        const Material& m = lib.material(mat);
         materialInto(inst, m, r.tint);
         instances_.push_back(inst);
         // Materials that one program variant draws share runs: a draw is by mesh and variant.
         const uint64_t variant =
-            (m.pattern != Material::Pattern::None ? 2u : 0u) | (m.reflectivity > 0 && !m.unlit);
+            (m.pattern != Material::Pattern::None ? 2u : 0u) | (reflects(m) ? 1u : 0u);
         DrawItem item{(variant << 40) | (uint64_t(mesh) << 16) | p,
                       depth,
                       centre,
@@ -532,7 +537,7 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
                       p,
                       uint32_t(mat),
                       0};
-        bool seeThrough = lib.material(mat).color.a < 0.999f || r.tint.a < 0.999f;
+        bool seeThrough = m.color.a < 0.999f || r.tint.a < 0.999f;
         (seeThrough ? transparent_ : opaque_).push_back(item);
     }
     if (c.box && solid && first != kDropped &&
@@ -802,7 +807,7 @@ SceneRenderer::MeshProgram& SceneRenderer::programFor(int lights, const Material
     int v = 0;
     while (v + 1 < kVariants && shaders::kLightVariants[v] < lights) ++v;
     int pattern = m.pattern == Material::Pattern::None ? 0 : axisFaces ? 2 : 1;
-    bool reflect = m.reflectivity > 0 && !m.unlit;
+    bool reflect = reflects(m);
     if (startupScene_ && v == 0 && !meshPrograms_[0][pattern][reflect].drawnIn[pass_]) {
         // A reflection at reflectivity 0 adds nothing, the pattern plane a box's vertices
         // name is the one its pixels find, and no pattern (-1) leaves a patterned program's
@@ -833,7 +838,7 @@ void SceneRenderer::noteUnlitVariants() {
             if (lightMask(it) != 0) continue;
             const Material& m = lib.material(int(it.material));
             unlitPattern_ = unlitPattern_ || m.pattern != Material::Pattern::None;
-            unlitReflect_ = unlitReflect_ || (m.reflectivity > 0 && !m.unlit);
+            unlitReflect_ = unlitReflect_ || reflects(m);
         }
     }
 }
