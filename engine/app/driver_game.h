@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ public:
         Vec3 position;  // world space
         Vec3 euler;     // world space, degrees
         std::vector<std::string> components;
+        // UI objects: the rectangle on screen in the window system's units (CSS pixels in the
+        // browser, window pixels on the desktop), origin top left.
+        std::optional<std::array<float, 4>> rect;
     };
     struct Find {
         std::optional<std::string> tag, name, component;

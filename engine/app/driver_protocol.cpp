@@ -367,6 +367,10 @@ private:
         a["position"] = vec3(o.position);
         a["euler"] = vec3(o.euler);
         a["components"] = o.components;
+        if (o.rect) {
+            const auto& [x, y, w, h] = *o.rect;
+            a["rect"] = {{"x", x}, {"y", y}, {"w", w}, {"h", h}};
+        }
         return a;
     }
 

@@ -169,6 +169,12 @@ std::string EngineDriverGame::object(const std::string& path, Object& out) {
     for (size_t i = 0; i < o->componentCount(); ++i) {
         if (!o->component(i)->isDestroyed()) out.components.push_back(o->component(i)->typeName());
     }
+    out.rect.reset();
+    if (o->getComponent<RectTransform>()) {
+        const Rect r = screenRectOf(*o);
+        const float k = 1.0f / Screen::pixelRatio();
+        out.rect = std::array<float, 4>{r.x * k, r.y * k, r.w * k, r.h * k};
+    }
     return "";
 }
 

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace mud {
@@ -23,13 +25,16 @@ bool parseWhole(std::string_view text, long long lo, long long hi, long long& ou
     return true;
 }
 
+// A decimal number as from_chars reads one (no sign '+', no spaces, no hex). strtod stands in
+// because not every target's library can read floating point with from_chars yet.
 bool parseNumber(std::string_view text, double lo, double hi, double& out) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= lo ||
-        v > hi) {
+    if (text.empty() || text.find_first_not_of("0123456789.-eE") != std::string_view::npos) {
         return false;
     }
+    const std::string copy(text);
+    char* end = nullptr;
+    const double v = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(v) || v <= lo || v > hi) return false;
     out = v;
     return true;
 }

@@ -134,9 +134,7 @@ int windowed([[maybe_unused]] const LaunchOptions& options) {
     w.startScene = options.startScene;
     w.frames = static_cast<int>(options.frames);
     w.screenshotPath = options.screenshotPath;
-    const int code = runWindowed(w);
-    Session::quit();
-    return code;
+    return runWindowed(w, [] { Session::quit(); });
 #else
     sayNoWindowBuild();
     return 1;

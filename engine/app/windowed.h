@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/render/screenshot.h"
@@ -19,11 +20,12 @@ struct WindowedOptions {
 };
 
 // Opens the window, loads the start scene and runs the frame loop until the application quits
-// or the frame limit is reached. Register the component types and open the store first; the
-// quit itself (onApplicationQuit, saving the store) is the caller's. Returns the process exit
-// code: 0, or 1 when no window could be opened, the start scene failed to load, or the
-// screenshot could not be written.
-int runWindowed(const WindowedOptions& options);
+// or the frame limit is reached, then calls `quit` (onApplicationQuit, saving the store).
+// Register the component types and open the store first. Returns the process exit code: 0, or
+// 1 when no window could be opened, the start scene failed to load, or the screenshot could
+// not be written. In the browser the page's animation callback runs the frames: this returns
+// once the first is scheduled, and `quit` comes from inside the loop when the game quits.
+int runWindowed(const WindowedOptions& options, const std::function<void()>& quit);
 
 // True when a window can be opened here (a display, or SDL_VIDEODRIVER=offscreen).
 bool windowAvailable();

@@ -59,6 +59,10 @@ bool AudioEngine::openDevice() {
     return true;
 }
 
+void AudioEngine::pauseDevice(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioEngine::closeDevice() {
     if (!device_) return;
     SDL_CloseAudioDevice(device_);

@@ -22,6 +22,9 @@ public:
     bool openDevice();
     void closeDevice();
     bool deviceOpen() const { return device_ != 0; }
+    // Stops the device's output and starts it again (the page hidden and shown); the mix is
+    // unchanged.
+    void pauseDevice(bool paused);
 
     Mixer& mixer() { return mixer_; }
 

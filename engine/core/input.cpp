@@ -1,29 +1,50 @@
 #include "engine/core/input.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
-
-extern char** environ;
+#include "engine/core/url_opener.h"
 
 namespace mud {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "None", "Escape", "Space", "Return", "Backspace", "Tab", "Up", "Down", "Left", "Right",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt"};
+    "None",        "Escape",
+    "Space",       "Return",
+    "Backspace",   "Tab",
+    "Up",          "Down",
+    "Left",        "Right",
+    "A",           "B",
+    "C",           "D",
+    "E",           "F",
+    "G",           "H",
+    "I",           "J",
+    "K",           "L",
+    "M",           "N",
+    "O",           "P",
+    "Q",           "R",
+    "S",           "T",
+    "U",           "V",
+    "W",           "X",
+    "Y",           "Z",
+    "0",           "1",
+    "2",           "3",
+    "4",           "5",
+    "6",           "7",
+    "8",           "9",
+    "F1",          "F2",
+    "F3",          "F4",
+    "F5",          "F6",
+    "F7",          "F8",
+    "F9",          "F10",
+    "F11",         "F12",
+    "LeftShift",   "RightShift",
+    "LeftControl", "RightControl",
+    "LeftAlt",     "RightAlt"};
 
 constexpr size_t kKeys = static_cast<size_t>(Key::Count);
 
@@ -52,10 +73,14 @@ InputState& in() {
     static InputState s;
     return s;
 }
-size_t idx(Key k) { return static_cast<size_t>(k); }
+size_t idx(Key k) {
+    return static_cast<size_t>(k);
+}
 }  // namespace
 
-std::string_view keyName(Key k) { return idx(k) < kKeys ? kKeyNames[idx(k)] : "None"; }
+std::string_view keyName(Key k) {
+    return idx(k) < kKeys ? kKeyNames[idx(k)] : "None";
+}
 
 Key keyFromName(std::string_view name) {
     for (size_t i = 1; i < kKeys; ++i) {
@@ -71,15 +96,31 @@ Key keyFromName(std::string_view name) {
     return Key::None;
 }
 
-bool Input::getKey(Key k) { return in().held[idx(k)]; }
-bool Input::getKeyDown(Key k) { return in().down[idx(k)]; }
-bool Input::getKeyUp(Key k) { return in().up[idx(k)]; }
-bool Input::getMouseButton(int b) { return b == 0 && in().pointerHeld; }
-bool Input::getMouseButtonDown(int b) { return b == 0 && in().pointerDown; }
-bool Input::getMouseButtonUp(int b) { return b == 0 && in().pointerUp; }
-Vec2 Input::mousePosition() { return in().pointer; }
+bool Input::getKey(Key k) {
+    return in().held[idx(k)];
+}
+bool Input::getKeyDown(Key k) {
+    return in().down[idx(k)];
+}
+bool Input::getKeyUp(Key k) {
+    return in().up[idx(k)];
+}
+bool Input::getMouseButton(int b) {
+    return b == 0 && in().pointerHeld;
+}
+bool Input::getMouseButtonDown(int b) {
+    return b == 0 && in().pointerDown;
+}
+bool Input::getMouseButtonUp(int b) {
+    return b == 0 && in().pointerUp;
+}
+Vec2 Input::mousePosition() {
+    return in().pointer;
+}
 
-const std::vector<Contact>& Input::contacts() { return in().contacts; }
+const std::vector<Contact>& Input::contacts() {
+    return in().contacts;
+}
 
 float Input::getAxis(std::string_view name) {
     InputState& s = in();
@@ -118,12 +159,18 @@ void Input::tapKey(Key k) {
     in().pendingKeys.emplace_back(k, true);
     in().releaseNextFrame.push_back(k);
 }
-void Input::pointerEvent(Vec2 position, int action) { in().pendingPointer.emplace_back(position, action); }
+void Input::pointerEvent(Vec2 position, int action) {
+    in().pendingPointer.emplace_back(position, action);
+}
 void Input::touchEvent(long id, Vec2 position, int action) {
     in().pendingTouches.push_back({id, position, action});
 }
-void Input::mouseMotion(Vec2 delta) { in().pendingMotion = in().pendingMotion + delta; }
-void Input::scroll(float amount) { in().pendingScroll += amount; }
+void Input::mouseMotion(Vec2 delta) {
+    in().pendingMotion = in().pendingMotion + delta;
+}
+void Input::scroll(float amount) {
+    in().pendingScroll += amount;
+}
 
 void Input::beginFrame() {
     InputState& s = in();
@@ -186,7 +233,9 @@ void Input::beginFrame() {
     s.pendingScroll = 0;
 }
 
-void Input::reset() { in() = InputState{}; }
+void Input::reset() {
+    in() = InputState{};
+}
 
 // ---- Screen ----
 
@@ -195,6 +244,7 @@ struct ScreenState {
     int width = 1280, height = 720;
     int displayWidth = 1920, displayHeight = 1080;
     bool fullScreen = false;
+    float pixelRatio = 1;
     Screen::Orientation orientation = Screen::Orientation::LandscapeLeft;
     void (*listener)(int, int, bool) = nullptr;
 };
@@ -204,10 +254,18 @@ ScreenState& scr() {
 }
 }  // namespace
 
-int Screen::width() { return scr().width; }
-int Screen::height() { return scr().height; }
-bool Screen::fullScreen() { return scr().fullScreen; }
-void Screen::setFullScreen(bool on) { setResolution(scr().width, scr().height, on); }
+int Screen::width() {
+    return scr().width;
+}
+int Screen::height() {
+    return scr().height;
+}
+bool Screen::fullScreen() {
+    return scr().fullScreen;
+}
+void Screen::setFullScreen(bool on) {
+    setResolution(scr().width, scr().height, on);
+}
 void Screen::setResolution(int width, int height, bool fullScreen) {
     ScreenState& s = scr();
     if (width > 0 && height > 0) {
@@ -217,20 +275,36 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
     s.fullScreen = fullScreen;
     if (s.listener) s.listener(s.width, s.height, s.fullScreen);
 }
-int Screen::displayWidth() { return scr().displayWidth; }
-int Screen::displayHeight() { return scr().displayHeight; }
+int Screen::displayWidth() {
+    return scr().displayWidth;
+}
+int Screen::displayHeight() {
+    return scr().displayHeight;
+}
 void Screen::setDisplaySize(int width, int height) {
     if (width <= 0 || height <= 0) return;
     scr().displayWidth = width;
     scr().displayHeight = height;
 }
-Screen::Orientation Screen::orientation() { return scr().orientation; }
-void Screen::setOrientation(Orientation o) { scr().orientation = o; }
+Screen::Orientation Screen::orientation() {
+    return scr().orientation;
+}
+void Screen::setOrientation(Orientation o) {
+    scr().orientation = o;
+}
 void Screen::setSize(int width, int height) {
     scr().width = width;
     scr().height = height;
 }
-void Screen::setModeListener(void (*listener)(int, int, bool)) { scr().listener = listener; }
+float Screen::pixelRatio() {
+    return scr().pixelRatio;
+}
+void Screen::setPixelRatio(float ratio) {
+    if (ratio > 0) scr().pixelRatio = ratio;
+}
+void Screen::setModeListener(void (*listener)(int, int, bool)) {
+    scr().listener = listener;
+}
 void Screen::reset() {
     auto l = scr().listener;
     scr() = ScreenState{};
@@ -257,23 +331,21 @@ void Application::openURL(std::string_view url) {
     app().urls.emplace_back(url);
     Log::info("open URL: " + std::string(url));
     if (!app().launches || url.empty()) return;
-    // The URL is one argument of the opener: nothing in it is ever read by a shell.
-    std::string u(url);
-    char opener[] = "xdg-open";
-    char* argv[] = {opener, u.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::warning("could not start xdg-open to open a link");
-        return;
-    }
-    // Reap it off the main thread: the opener exits once it has handed the URL over.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    startUrlOpener(std::string(url));
 }
 
-const std::vector<std::string>& Application::openedURLs() { return app().urls; }
-void Application::setLaunchesOpener(bool launches) { app().launches = launches; }
-void Application::quit() { app().quit = true; }
-bool Application::quitRequested() { return app().quit; }
+const std::vector<std::string>& Application::openedURLs() {
+    return app().urls;
+}
+void Application::setLaunchesOpener(bool launches) {
+    app().launches = launches;
+}
+void Application::quit() {
+    app().quit = true;
+}
+bool Application::quitRequested() {
+    return app().quit;
+}
 void Application::reset() {
     bool l = app().launches;
     app() = AppState{};

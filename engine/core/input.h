@@ -9,11 +9,70 @@
 namespace mud {
 
 enum class Key {
-    None, Escape, Space, Return, Backspace, Tab, Up, Down, Left, Right,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    None,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Tab,
+    Up,
+    Down,
+    Left,
+    Right,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
     Count
 };
 std::string_view keyName(Key k);
@@ -52,7 +111,7 @@ public:
 
     // Feeding events (between frames).
     static void keyEvent(Key k, bool down);
-    static void tapKey(Key k);  // down this frame, up the next
+    static void tapKey(Key k);                            // down this frame, up the next
     static void pointerEvent(Vec2 position, int action);  // 0 down, 1 up, 2 move
     // A finger other than the one that is pointer 0; actions as for the pointer.
     static void touchEvent(long id, Vec2 position, int action);
@@ -64,7 +123,13 @@ public:
 
 class Screen {
 public:
-    enum class Orientation { LandscapeLeft, LandscapeRight, Portrait, PortraitUpsideDown, AutoRotation };
+    enum class Orientation {
+        LandscapeLeft,
+        LandscapeRight,
+        Portrait,
+        PortraitUpsideDown,
+        AutoRotation
+    };
     static int width();
     static int height();
     static bool fullScreen();
@@ -80,6 +145,10 @@ public:
     static float dpi() { return 96.0f; }
     // Platform side: the window's real size.
     static void setSize(int width, int height);
+    // Screen pixels to one of the window system's units (a CSS pixel in the browser): 2 on a
+    // phone's high-density screen, 1 on most desktops.
+    static float pixelRatio();
+    static void setPixelRatio(float ratio);
     // The windowed back end listens here to resize or switch mode for real.
     static void setModeListener(void (*listener)(int width, int height, bool fullScreen));
     static void reset();

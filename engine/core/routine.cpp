@@ -6,13 +6,16 @@ namespace mud {
 
 using P = Routine::promise_type;
 
-std::coroutine_handle<> P::FinalAwaiter::await_suspend(Handle h) noexcept {
+// Switching between a nested routine and its parent goes through resume()'s loop instead of
+// symmetric transfer, which needs tail calls that not every target has; the stack stays flat
+// either way.
+void P::FinalAwaiter::await_suspend(Handle h) noexcept {
     P& p = h.promise();
     if (p.parent) {
-        p.rootHandle().promise().innermost = p.parent;
-        return p.parent;
+        P& root = p.rootHandle().promise();
+        root.innermost = p.parent;
+        root.next = p.parent;
     }
-    return std::noop_coroutine();
 }
 
 void P::WaitAwaiter::await_suspend(Handle h) noexcept {
@@ -41,22 +44,28 @@ P::WaitAwaiter P::await_transform(std::shared_ptr<AsyncOperation> op) {
     return {this, w};
 }
 
-std::coroutine_handle<> P::NestedAwaiter::await_suspend(Handle h) noexcept {
+void P::NestedAwaiter::await_suspend(Handle h) noexcept {
     P& cp = child.promise();
     cp.parent = h;
     cp.root = h.promise().rootHandle();
     cp.root.promise().innermost = child;
-    return child;
+    cp.root.promise().next = child;
 }
 
-P::NestedAwaiter P::await_transform(Routine&& nested) { return {nested.handle_}; }
+P::NestedAwaiter P::await_transform(Routine&& nested) {
+    return {nested.handle_};
+}
 
 void Routine::resume() {
     if (done()) return;
     P& p = handle_.promise();
     Handle next = p.innermost && !p.innermost.done() ? p.innermost : handle_;
     p.wait = RoutineWait{};
-    next.resume();
+    while (next) {
+        p.next = nullptr;
+        next.resume();
+        next = p.next;
+    }
 }
 
 const RoutineWait& Routine::wait() const {

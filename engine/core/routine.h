@@ -1,9 +1,23 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <utility>
+
+// The browser toolchain's C++ library still has its coroutines under std::experimental.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace mud::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace mud::coro
+#else
+#include <experimental/coroutine>
+namespace mud::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace mud::coro
+#endif
 
 namespace mud {
 
@@ -12,7 +26,7 @@ class AsyncOperation;
 // What a suspended routine waits for. The world resumes it when the wait is over.
 struct RoutineWait {
     enum class Kind { None, Seconds, NextFrame, Async } kind = Kind::None;
-    double until = 0;                          // game time, for Seconds
+    double until = 0;                           // game time, for Seconds
     std::shared_ptr<AsyncOperation> operation;  // for Async
 };
 
@@ -26,18 +40,19 @@ struct NextFrame {};
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     struct promise_type {
         RoutineWait wait;
         Handle innermost;  // the deepest nested routine now running (on the outermost promise)
+        Handle next;       // what resume() runs next: a nested routine starting or finishing
         Handle parent;
         Handle root;
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(Handle h) noexcept;
+            void await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -58,7 +73,7 @@ public:
         struct NestedAwaiter {
             Handle child;
             bool await_ready() noexcept { return !child || child.done(); }
-            std::coroutine_handle<> await_suspend(Handle h) noexcept;
+            void await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
         NestedAwaiter await_transform(Routine&& nested);

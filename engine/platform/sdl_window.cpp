@@ -137,6 +137,9 @@ struct SdlWindow::Impl {
     void syncSize() {
         SDL_GL_GetDrawableSize(window, &width, &height);
         Screen::setSize(width, height);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (ww > 0) Screen::setPixelRatio(static_cast<float>(width) / static_cast<float>(ww));
     }
 
     void openPads() {
@@ -263,6 +266,9 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::available() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
         std::string d = driver;
         return d != "dummy";
@@ -278,9 +284,16 @@ bool SdlWindow::open(const Options& options) {
         Log::error(std::string("window: SDL video failed to start: ") + SDL_GetError());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -294,14 +307,20 @@ bool SdlWindow::open(const Options& options) {
     }
     impl_->context = SDL_GL_CreateContext(impl_->window);
     if (!impl_->context) {
-        Log::error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::error(std::string("window: no OpenGL context (3.3 core, or WebGL 2): ") +
+                   SDL_GetError());
         SDL_DestroyWindow(impl_->window);
         impl_->window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's animation callback paces every frame to the display.
+    impl_->vsync = true;
+#else
     impl_->vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
+#endif
     impl_->pace = options.pace;
     impl_->openPads();
     impl_->syncSize();

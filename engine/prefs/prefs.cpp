@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/prefs/store_persistence.h"
 
 namespace mud {
 namespace {
@@ -399,8 +399,7 @@ struct Store {
             case Type::Int:
                 return a.intValue == b.intValue;
             case Type::Float:
-                return std::bit_cast<std::uint64_t>(a.floatValue) ==
-                       std::bit_cast<std::uint64_t>(b.floatValue);
+                return std::memcmp(&a.floatValue, &b.floatValue, sizeof a.floatValue) == 0;
             case Type::String:
                 return a.stringValue == b.stringValue;
         }
@@ -602,6 +601,7 @@ bool Prefs::save() {
     }
     s.changed.clear();
     s.cannotSaveReported = false;
+    persistStoreFiles();
     return true;
 }
 

@@ -1,14 +1,35 @@
 #include "engine/render/gl_program.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <string>
+#include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_api.h"
 
 namespace mud {
 namespace {
 
-GLuint compile(const char* name, GLenum stage, const char* source) {
+// Our programs are written as GLSL 3.30 core; WebGL 2 takes the same text as GLSL ES 3.00 once
+// the version line says so and every precision is given.
+std::string inDialect(const char* source) {
+#ifdef __EMSCRIPTEN__
+    constexpr std::string_view kDesktop = "#version 330 core\n";
+    std::string_view text(source);
+    if (text.substr(0, kDesktop.size()) == kDesktop) {
+        return "#version 300 es\n"
+               "precision highp float;\n"
+               "precision highp int;\n"
+               "precision highp sampler2D;\n"
+               "precision highp sampler2DArray;\n" +
+               std::string(text.substr(kDesktop.size()));
+    }
+#endif
+    return source;
+}
+
+GLuint compile(const char* name, GLenum stage, const char* original) {
+    const std::string text = inDialect(original);
+    const char* source = text.c_str();
     GLuint s = glCreateShader(stage);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);

@@ -1,13 +1,11 @@
 #include "engine/render/mesh_cache.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
 
+#include "engine/render/gl_api.h"
 #include "engine/render/instance_data.h"
 
 namespace mud {

@@ -1,7 +1,5 @@
 #include "engine/render/overlay.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <imgui.h>
 
 #include <cfloat>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/worker.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/overlay_draw.h"
 
 namespace mud {
@@ -94,7 +94,7 @@ bool Overlay::init() {
     io.BackendRendererName = "mudlark";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     // Nothing else touches the ImGui context until the first frame, which waits for this.
-    fontsBaked_ = std::async(std::launch::async | std::launch::deferred, [fonts = io.Fonts] {
+    fontsBaked_ = std::async(workerLaunch(), [fonts = io.Fonts] {
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         fonts->GetTexDataAsRGBA32(&pixels, &w, &h);

@@ -1,11 +1,11 @@
 #include "engine/render/pattern_textures.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <future>
+
+#include "engine/core/worker.h"
+#include "engine/render/gl_api.h"
 
 namespace mud {
 namespace {
@@ -156,7 +156,7 @@ void PatternTextures::create() {
     // every one waits for the first frame, so they are made side by side.
     std::vector<std::future<std::vector<std::vector<uint8_t>>>> layers;
     for (int layer = 0; layer < kLayers; ++layer) {
-        layers.push_back(std::async(std::launch::async | std::launch::deferred, [layer] {
+        layers.push_back(std::async(workerLaunch(), [layer] {
             std::vector<std::vector<uint8_t>> levels{
                 generate(static_cast<Material::Pattern>(layer + 1))};
             for (int size = N; size > 1; size /= 2) levels.push_back(halve(levels.back(), size));

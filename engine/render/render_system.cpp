@@ -1,7 +1,5 @@
 #include "engine/render/render_system.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <stb_image_write.h>
 
 #include <vector>
@@ -10,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/draw2d.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/overlay.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/scene_renderer.h"

@@ -1,8 +1,5 @@
 #include "engine/render/scene_renderer.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -16,6 +13,7 @@
 #include "engine/physics/particle_system.h"
 #include "engine/physics/terrain_collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material_library.h"

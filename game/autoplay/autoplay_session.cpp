@@ -27,7 +27,6 @@ constexpr int kLevelCount = 10;
 constexpr double kMenuSeconds = 20;
 constexpr double kLoadSeconds = 30;
 constexpr double kLevelSlackSeconds = 60;
-constexpr double kSkipSeconds = 40;
 constexpr double kVideoRetrySeconds = 3;
 constexpr int kVideoTries = 4;
 

@@ -12,8 +12,8 @@ public:
     Ref<GameObject> loadingBar;
 
 private:
-    float currentAmount = 0;
-    float speed = 0;
+    [[maybe_unused]] float currentAmount = 0;
+    [[maybe_unused]] float speed = 0;
 };
 
 }  // namespace mud::game

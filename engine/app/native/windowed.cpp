@@ -16,7 +16,9 @@ bool windowAvailable() {
     return SdlWindow::available();
 }
 
-int runWindowed(const WindowedOptions& options) {
+namespace {
+
+int runFrames(const WindowedOptions& options) {
     WindowedRuntime runtime;
     WindowedRuntime::Options wo;
     wo.title = options.title;
@@ -52,6 +54,14 @@ int runWindowed(const WindowedOptions& options) {
         if (runtime.renderer().failedScreenshots() > 0) code = 1;
     }
     AudioEngine::get().closeDevice();
+    return code;
+}
+
+}  // namespace
+
+int runWindowed(const WindowedOptions& options, const std::function<void()>& quit) {
+    const int code = runFrames(options);  // the window is gone before the quit, as on close
+    quit();
     return code;
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace mud {
+
+// Called once a save has committed. Where the platform keeps files in memory until told (the
+// browser: the page's file system, copied to IndexedDB), this starts that copy; on the desktop
+// the commit is already on disk and it does nothing.
+void persistStoreFiles();
+
+}  // namespace mud

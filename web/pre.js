@@ -1,0 +1,41 @@
+// Runs before the game's main(): the page's environment, its lasting storage, and its life.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  // SDL finds the canvas only through its emscripten video driver.
+  ENV.SDL_VIDEODRIVER = 'emscripten';
+  // The preferences store lives in /data/mudlark: in IndexedDB in a browser, in memory under node.
+  ENV.XDG_DATA_HOME = '/data';
+  FS.mkdir('/data');
+  if (typeof indexedDB === 'undefined' || typeof IDBFS === 'undefined') return;
+  FS.mount(IDBFS, {}, '/data');
+  addRunDependency('mudlark-storage');
+  FS.syncfs(true, function (err) {
+    if (err) console.error('mudlark: the saved game could not be read from the browser storage: ' + err);
+    removeRunDependency('mudlark-storage');
+  });
+});
+
+// One copy of /data to IndexedDB at a time; a save that comes in meanwhile gets one more.
+(function () {
+  var syncing = false, again = false;
+  Module.mudPersist = function () {
+    if (typeof IDBFS === 'undefined' || typeof indexedDB === 'undefined') return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error('mudlark: progress could not be written to the browser storage: ' + err);
+      if (again) { again = false; Module.mudPersist(); }
+    });
+  };
+})();
+
+if (typeof document !== 'undefined') {
+  var mudVisibility = function () {
+    if (Module.calledRun && Module._mud_page_hidden) Module._mud_page_hidden(document.hidden ? 1 : 0);
+  };
+  document.addEventListener('visibilitychange', mudVisibility);
+  window.addEventListener('pagehide', function () {
+    if (Module.calledRun && Module._mud_page_hidden) Module._mud_page_hidden(1);
+  });
+}
