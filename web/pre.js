@@ -28,6 +28,8 @@ Module.preRun.push(function () {
       if (again) { again = false; Module.mudPersist(); }
     });
   };
+  // True while a save is still on its way to IndexedDB.
+  Module.mudPersisting = function () { return syncing || again; };
 })();
 
 if (typeof document !== 'undefined') {

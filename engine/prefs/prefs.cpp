@@ -295,10 +295,9 @@ struct Store {
         // journal when it closes, so that between runs the file stays readable from a
         // read-only directory, which a WAL file would not be (SQLite needs its shared-memory
         // file beside it).
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                     "PRAGMA wal_autocheckpoint=16",
-                     nullptr, nullptr, nullptr);
+        const std::string pragmas = std::string("PRAGMA journal_mode=") + storeJournalMode() +
+                                    "; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=16";
+        sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
         primeLog();
         int rc = sqlite3_prepare_v3(
             db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,

@@ -7,4 +7,8 @@ namespace mud {
 // the commit is already on disk and it does nothing.
 void persistStoreFiles();
 
+// The journal mode of the open store: "WAL" on the desktop. The browser copies whole files after
+// each save, so there every commit must be complete in the database file itself: "DELETE".
+const char* storeJournalMode();
+
 }  // namespace mud

@@ -117,7 +117,11 @@ class Browser:
         self.send("Page.navigate", url=url)
 
     def reload(self):
+        """Reloads the page and waits for the new page's first frame."""
+        self.eval("window.mudlarkOldPage = true")
         self.send("Page.reload", ignoreCache=False)
+        return self.wait_for("!window.mudlarkOldPage && window.mudlark && window.mudlark.firstFrameMs",
+                             90, "the reloaded game's first frame")
 
     def eval(self, expression):
         r = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
@@ -129,7 +133,10 @@ class Browser:
     def wait_for(self, expression, seconds=60, what=None):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            value = self.eval(expression)
+            try:
+                value = self.eval(expression)
+            except RuntimeError:  # the page is navigating
+                value = None
             if value:
                 return value
             time.sleep(0.1)

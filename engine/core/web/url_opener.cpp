@@ -27,7 +27,7 @@ bool startUrlOpener(const std::string& url) {
     // A new tab, with no way back into this page.
     EM_ASM(
         {
-            if (typeof window != = 'undefined') window.open(UTF8ToString($0), '_blank', 'noopener');
+            if (typeof window == 'object') window.open(UTF8ToString($0), '_blank', 'noopener');
         },
         url.c_str());
     return true;

@@ -4,4 +4,6 @@ namespace mud {
 
 void persistStoreFiles() {}
 
+const char* storeJournalMode() { return "WAL"; }
+
 }  // namespace mud

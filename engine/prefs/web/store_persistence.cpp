@@ -12,4 +12,6 @@ void persistStoreFiles() {
     });
 }
 
+const char* storeJournalMode() { return "DELETE"; }
+
 }  // namespace mud

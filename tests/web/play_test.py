@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""The browser build played as a phone player would, in headless Chromium at phone size.
+
+    play_test.py SITE_DIR [SCREENSHOT_DIR]
+
+Through touch events at the buttons' rectangles: accept the privacy notice, open the showroom
+and level selection, start level 1, hold the throttle pedal with one finger while a second
+turns the steering wheel, and see the vehicle move and turn. Then reload the page and find the
+consent and the progress kept. Prints one line per step; exits 1 at the first failure.
+"""
+import math
+import os
+import sys
+import time
+
+from cdp import Browser, Server, find_chromium
+
+PHONE = (844, 390, 2)  # CSS pixels and device pixel ratio of a wide landscape phone
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def log(text):
+    print(f"web: {text}", flush=True)
+
+
+def ok(answer, what):
+    check(answer.get("ok"), f"{what}: {answer.get('error')}")
+    return answer
+
+
+def rect_centre(b, path):
+    """The centre of a UI object on screen, in CSS pixels, from the driver's rectangle."""
+    o = ok(b.drive({"cmd": "object", "path": path}), f"object {path}")
+    check(o["activeInHierarchy"], f"{path} is not on show")
+    r = o["rect"]
+    return r["x"] + r["w"] / 2, r["y"] + r["h"] / 2
+
+
+def tap(b, path):
+    x, y = rect_centre(b, path)
+    b.tap(x, y)
+    return x, y
+
+
+def wait_scene(b, name, seconds=60):
+    b.wait_for(f"JSON.parse(window.mudlark.drive('{{\"cmd\":\"scene\"}}')).scene === '{name}'",
+               seconds, f"scene {name}")
+
+
+def wait_active(b, path, seconds=60):
+    expr = ("(function(){var a=JSON.parse(window.mudlark.drive(JSON.stringify({cmd:'object',"
+            f"path:'{path}'}})));return a.ok && a.activeInHierarchy;}})()")
+    b.wait_for(expr, seconds, f"{path} on show")
+
+
+def disk_prefs(b):
+    values = ok(b.drive({"cmd": "prefsDisk"}), "prefsDisk")["values"]
+    return {k: v["value"] for k, v in values.items()} if isinstance(values, dict) else \
+        {v["key"]: v["value"] for v in values}
+
+
+def pose(b, path):
+    o = ok(b.drive({"cmd": "object", "path": path}), f"object {path}")
+    return o["position"], o["euler"]
+
+
+def yaw_change(a, b):
+    return abs((b - a + 180) % 360 - 180)
+
+
+def play(b, url, shots):
+    b.phone(*PHONE)
+    b.navigate(url)
+    ms = b.wait_started()
+    log(f"first frame {ms:.0f} ms after the page started loading")
+    time.sleep(1)
+    if shots:
+        b.screenshot(os.path.join(shots, "web-menu-consent.png"))
+
+    x, y = tap(b, "Canvas/PrivacyPanel/Card/Accept")
+    log(f"touched ACCEPT at ({x:.0f}, {y:.0f})")
+    b.wait_for("!JSON.parse(window.mudlark.drive('{\"cmd\":\"state\"}')).fields.policyPanelOn",
+               20, "the privacy notice to close")
+    time.sleep(0.5)
+    if shots:
+        b.screenshot(os.path.join(shots, "web-menu.png"))
+
+    tap(b, "Canvas/Showroom")
+    log("touched SHOWROOM")
+    wait_scene(b, "CharacterSelection")
+    time.sleep(3)
+    if shots:
+        b.screenshot(os.path.join(shots, "web-showroom.png"))
+    tap(b, "Canvas/Select/ChooseLevel")
+    log("touched CHOOSE LEVEL with the free vehicle")
+    wait_scene(b, "LevelSelection")
+    wait_active(b, "Canvas/Level1", 30)
+    tap(b, "Canvas/Level1")
+    wait_active(b, "Canvas/Play", 10)
+    tap(b, "Canvas/Play")
+    log("touched level 1, then PLAY")
+    wait_scene(b, "GamePlay", 90)
+    wait_active(b, "Briefing/Box/Ok", 90)
+    tap(b, "Briefing/Box/Ok")
+    log("touched the briefing's OK")
+    wait_active(b, "HUD/Driving/Accelerate", 30)
+    time.sleep(4)  # the start countdown
+
+    car = ok(b.drive({"cmd": "find", "tag": "Player"}), "find the player")["paths"][0]
+    pedal = rect_centre(b, "HUD/Driving/Accelerate")
+    wheel_box = ok(b.drive({"cmd": "object", "path": "HUD/Driving/SteeringWheel"}), "wheel")["rect"]
+    # A thumb takes the wheel by its rim, at the top.
+    wheel = (wheel_box["x"] + wheel_box["w"] / 2, wheel_box["y"] + wheel_box["h"] * 0.12)
+
+    def drive_for(seconds, points):
+        """Keeps the fingers where they are for a while; the path driven and the turn made."""
+        path, turned = 0.0, 0.0
+        pos, euler = pose(b, car)
+        end = time.time() + seconds
+        while time.time() < end:
+            b.touch("touchMove", points)
+            time.sleep(0.2)
+            p, e = pose(b, car)
+            path += math.dist(pos, p)
+            turned += yaw_change(euler[1], e[1])
+            pos, euler = p, e
+        return path, turned
+
+    log(f"finger 1 holds the throttle at ({pedal[0]:.0f}, {pedal[1]:.0f})")
+    throttle = [(pedal[0], pedal[1], 1)]
+    b.touch("touchStart", throttle)
+    straight, straight_turn = drive_for(2.0, throttle)
+    log(f"finger 2 turns the wheel by its rim from ({wheel[0]:.0f}, {wheel[1]:.0f}) while finger 1 stays")
+    b.touch("touchStart", throttle + [(wheel[0], wheel[1], 2)])
+    # A short drag to the right along the rim: a gentle right turn, short of the river that
+    # runs beside the start (a run into it fails the level).
+    for step in range(1, 6):
+        b.touch("touchMove", throttle + [(wheel[0] + 4 * step, wheel[1] + 0.5 * step, 2)])
+        time.sleep(0.03)
+    both = throttle + [(wheel[0] + 20, wheel[1] + 2.5, 2)]
+    steered, turned = drive_for(1.5, both)
+    fields = ok(b.drive({"cmd": "state"}), "state")["fields"]
+    clock = ok(b.drive({"cmd": "time"}), "time")
+    log(f"level failed: {fields['isLevelFail']}, paused: {fields['pauseCheck']}, "
+        f"time scale {clock['timeScale']}")
+    check(clock["timeScale"] > 0, "the game stopped while driving (a failure panel or pause)")
+    if shots:
+        b.screenshot(os.path.join(shots, "web-level1.png"))
+    b.touch("touchEnd", [])
+
+    log(f"one finger on the pedal: {straight:.1f} m driven, turned {straight_turn:.1f} degrees; "
+        f"then both fingers: {steered:.1f} m driven, turned {turned:.1f} degrees")
+    check(straight > 1.0, "the vehicle did not move with the throttle held")
+    check(steered > 2.0, "the vehicle stopped when the second finger steered")
+    check(turned > straight_turn + 5.0,
+          "the vehicle did not turn with the wheel dragged while the pedal was held")
+
+    # Progress: finish the level the way the game does, then reload the page.
+    manager = ok(b.drive({"cmd": "find", "component": "GamePlayManager"}), "find the manager")["paths"][0]
+    ok(b.drive({"cmd": "call", "path": manager, "component": "GamePlayManager",
+                "method": "LevelComplete"}), "complete level 1")
+    ok(b.drive({"cmd": "frames", "n": 5}), "frames")
+    before = disk_prefs(b)
+    log(f"saved before the reload: unlockedLevels {before.get('unlockedLevels')}, "
+        f"currency {before.get('currency')}, privacy {before.get('privacy')}")
+    b.wait_for("!window.mudlark.saving()", 30, "the save to reach the browser's storage")
+    b.reload()
+    time.sleep(1)
+    after = disk_prefs(b)
+    panel = ok(b.drive({"cmd": "object", "path": "Canvas/PrivacyPanel"}), "privacy panel")
+    log(f"after the reload: unlockedLevels {after.get('unlockedLevels')}, currency "
+        f"{after.get('currency')}, privacy {after.get('privacy')}, privacy notice on show: "
+        f"{panel['activeInHierarchy']}")
+    check(not panel["activeInHierarchy"], "the privacy panel shows after the reload")
+    check(after.get("unlockedLevels") == before.get("unlockedLevels") and
+          int(after.get("unlockedLevels") or 0) >= 2, "the unlocked level was lost in the reload")
+    check(after.get("currency") == before.get("currency"), "the coins were lost in the reload")
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    site = sys.argv[1]
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    chromium = find_chromium()
+    if not chromium:
+        log("SKIPPED: no Chromium found (set MUD_CHROMIUM or install chromium)")
+        return 0
+    with Server(site) as server, Browser(chromium) as b:
+        try:
+            play(b, server.url, shots)
+        except (Failure, TimeoutError) as e:
+            log(f"FAILED: {e}")
+            for line in b.console[-20:]:
+                log(f"console: {line}")
+            return 1
+    log("the touch test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
