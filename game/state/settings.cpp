@@ -51,7 +51,6 @@ struct State {
     bool applied = false;
     std::array<Raw, kTable.size()> raw{};
     std::array<double, kTable.size()> value{};
-    bool vibration = true;
 };
 
 State& state() {
@@ -121,8 +120,7 @@ void push(Setting s, double v) {
             RenderQuality::set(static_cast<RenderQuality::Level>(int(v)));
             break;
         case Setting::Vibration:
-            state().vibration = v == 1;
-            break;
+            break;  // read where a hit asks for a pulse
     }
 }
 
@@ -179,7 +177,7 @@ void Settings::refresh() {
 }
 
 bool Settings::vibrationOn() {
-    return state().vibration;
+    return get(Setting::Vibration) == 1;
 }
 
 void registerSettingsSystem() {
