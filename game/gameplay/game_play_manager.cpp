@@ -203,6 +203,12 @@ void GamePlayManager::start() {
 
 void GamePlayManager::update() {
     Screen::setOrientation(Screen::Orientation::LandscapeLeft);
+    // The settings panel may have switched the mode: the switch's picture follows.
+    const bool buttons = MobileControls::mode == MobileControls::Mode::TouchButtons;
+    if (buttons != steeringCheck) {
+        steeringCheck = buttons;
+        showControlsPicture(buttons ? steeringBtn : ButtonBtn);
+    }
 }
 
 void GamePlayManager::onApplicationQuit() {
