@@ -1,5 +1,7 @@
 #include "game/register_game.h"
 
+#include "game/state/settings.h"
+
 namespace mud::game {
 
 // Each folder registers its own component types.
@@ -30,6 +32,10 @@ void registerGameTypes() {
     registerDiagnosticsTypes();
     registerAutopilotTypes();
     registerAutoplay();
+}
+
+void registerGameSystems() {
+    registerSettingsSystem();
 }
 
 }  // namespace mud::game

@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
     }
     mud::registerEngineTypes();
     mud::game::registerGameTypes();
+    mud::game::registerGameSystems();
     return mud::runProgram(parsed.options);
 }

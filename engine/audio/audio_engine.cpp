@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -87,10 +88,20 @@ std::shared_ptr<const AudioClip> AudioEngine::clip(std::string_view name) {
     return loaded;
 }
 
+float AudioEngine::channelVolume(int channel) const {
+    return channel >= 0 && channel < 2 ? channels_[channel] : 1.0f;
+}
+
+void AudioEngine::setChannelVolume(int channel, float v) {
+    if (channel < 0 || channel >= 2) return;
+    channels_[channel] = std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
 void AudioEngine::reset() {
     mixer_.stopAll();
     mixer_.setPause(false);
     mixer_.setMasterVolume(1.0f);
+    channels_[0] = channels_[1] = 1.0f;
     clips_.clear();
     badNames_.clear();
 }

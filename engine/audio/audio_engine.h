@@ -28,12 +28,25 @@ public:
 
     Mixer& mixer() { return mixer_; }
 
+    // The volume settings' gains, by AudioSource::Channel; a value out of 0..1 is clamped,
+    // a NaN reads as 1.
+    float channelVolume(int channel) const;
+    void setChannelVolume(int channel, float v);
+    template <class C>
+    float channelVolume(C channel) const {
+        return channelVolume(static_cast<int>(channel));
+    }
+    template <class C>
+    void setChannelVolume(C channel, float v) {
+        setChannelVolume(static_cast<int>(channel), v);
+    }
+
     // content/audio/NAME.wav, loaded once. nullptr when it cannot be read; each name that
     // fails is logged once.
     std::shared_ptr<const AudioClip> clip(std::string_view name);
 
     // Tests: stops every voice, forgets loaded clips and reported names, lifts the pause and
-    // sets the master volume back to 1.
+    // sets the master and channel volumes back to 1.
     void reset();
 
 private:
@@ -43,6 +56,7 @@ private:
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;  // by path
     std::set<std::string, std::less<>> badNames_;
     unsigned device_ = 0;
+    float channels_[2] = {1.0f, 1.0f};
 };
 
 }  // namespace mud

@@ -18,4 +18,11 @@ void AudioListener::setVolume(float v) {
     AudioEngine::get().mixer().setMasterVolume(v);
 }
 
+float AudioListener::channelVolume(AudioSource::Channel c) {
+    return AudioEngine::get().channelVolume(c);
+}
+void AudioListener::setChannelVolume(AudioSource::Channel c, float v) {
+    AudioEngine::get().setChannelVolume(c, v);
+}
+
 }  // namespace mud

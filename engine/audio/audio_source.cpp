@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -12,7 +14,7 @@ Mixer& mixer() {
 }
 
 Mixer::Params paramsOf(const AudioSource& s) {
-    return {s.mute ? 0.0f : s.volume, s.pitch, s.loop};
+    return {s.effectiveVolume(), s.pitch, s.loop};
 }
 
 }  // namespace
@@ -28,9 +30,16 @@ void AudioSource::describe(Schema<AudioSource>& s) {
     s.field("loop", &AudioSource::loop);
     s.field("playOnAwake", &AudioSource::playOnAwake);
     s.field("mute", &AudioSource::mute);
+    s.field("channel", &AudioSource::channel,
+            {{"Effects", Channel::Effects}, {"Music", Channel::Music}});
     s.method("play", &AudioSource::play);
     s.method("stop", &AudioSource::stop);
     s.method("pause", &AudioSource::pause);
+}
+
+float AudioSource::effectiveVolume() const {
+    if (mute || !(volume > 0)) return 0.0f;
+    return std::min(volume, 1.0f) * AudioListener::channelVolume(channel);
 }
 
 void AudioSource::play() {

@@ -10,6 +10,9 @@ namespace mud {
 // extension ("click", "engine_loop"). With no audio device, playback is tracked but silent.
 class AudioSource : public Component {
 public:
+    // The player's two volume settings: music, and everything else.
+    enum class Channel { Effects, Music };
+
     ~AudioSource() override;
     static void describe(Schema<AudioSource>& s);
     std::string clip;
@@ -18,6 +21,10 @@ public:
     bool loop = false;
     bool playOnAwake = false;  // "play on load"
     bool mute = false;
+    Channel channel = Channel::Effects;
+
+    // What the mixer plays at: volume within the channel's volume, 0 when muted.
+    float effectiveVolume() const;
 
     // Starts the clip from the beginning, or resumes it after pause().
     void play();
@@ -48,6 +55,9 @@ public:
     static void setPause(bool paused);
     static float volume();
     static void setVolume(float v);
+    // 0..1 for every source on the channel, 1 until set; sources on show follow at once.
+    static float channelVolume(AudioSource::Channel c);
+    static void setChannelVolume(AudioSource::Channel c, float v);
 };
 
 void registerAudioTypes();

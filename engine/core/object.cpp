@@ -116,9 +116,11 @@ Mat4 Transform::localToWorld() const {
 GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
 
 namespace {
+// Never destroyed: objects still in the world at exit unlist themselves from it after every
+// function-local static made later than the world's is gone.
 std::vector<GameObject*>& followedWrites() {
-    static std::vector<GameObject*> written;
-    return written;
+    static auto* written = new std::vector<GameObject*>;
+    return *written;
 }
 }  // namespace
 

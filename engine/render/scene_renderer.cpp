@@ -17,6 +17,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material_library.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderer_cache.h"
@@ -381,9 +382,11 @@ void SceneRenderer::collect() {
     // The lamps nearest the camera light the scene; every visible one may show its halo.
     std::sort(lamps.begin(), lamps.end(),
               [](const Lamp& a, const Lamp& b) { return a.score < b.score; });
+    const int maxLamps = std::min(RenderQuality::maxLamps(), shaders::kMaxLights);
+    const bool halos = RenderQuality::lampHalos();
     for (const Lamp& lamp : lamps) {
         const Light& l = *lamp.light;
-        if (lightCount_ < shaders::kMaxLights && visible(lamp.pos, l.range)) {
+        if (lightCount_ < maxLamps && visible(lamp.pos, l.range)) {
             LightSlot& s = lights_[lightCount_++];
             Color c = l.color * l.intensity;
             s.pos[0] = lamp.pos.x, s.pos[1] = lamp.pos.y, s.pos[2] = lamp.pos.z;
@@ -401,7 +404,7 @@ void SceneRenderer::collect() {
             }
         }
         float dist = distance(lamp.pos, f_.camPos);
-        if (l.halo && dist < kHaloMaxDistance && visible(lamp.pos, 1.0f)) {
+        if (halos && l.halo && dist < kHaloMaxDistance && visible(lamp.pos, 1.0f)) {
             float size =
                 std::clamp(0.18f + 0.035f * l.range, 0.2f, 1.1f) * std::min(l.intensity, 2.0f);
             float fade = std::clamp(1.0f - dist / kHaloMaxDistance, 0.0f, 1.0f);
@@ -585,7 +588,15 @@ void SceneRenderer::addParticles(const ParticleSystem& ps) {
     const Color hot = ps.startColor;
     const bool additive = hot.r > 0.7f && hot.b < 0.35f;
     auto& out = additive ? glowQuads_ : alphaQuads_;
+    // A lower quality draws an even share of them: the spray keeps its shape, thinner.
+    const float share = RenderQuality::particleShare();
+    float owed = 0;
     for (const auto& p : particles) {
+        if (share < 1) {
+            owed += share;
+            if (owed < 1) continue;
+            owed -= 1;
+        }
         float half = p.size * 0.5f;
         if (!visible(p.position, half + 0.5f)) continue;
         Vec3 right = f_.camRight * half, up = f_.camUp * half;

@@ -172,6 +172,7 @@ CarController::Controls CarController::readPlayer() const {
         clampf(std::max(vertical, 0.0f) + Input::getAxis(MobileControls::kAccelerateAxis), 0, 1);
     float brake =
         clampf(std::max(-vertical, 0.0f) + Input::getAxis(MobileControls::kBrakeAxis), 0, 1);
+    if (MobileControls::autoThrottle && brake == 0) accelerate = 1;
     Controls c;
     c.steer =
         clampf(Input::getAxis("Horizontal") + Input::getAxis(MobileControls::kSteerAxis), -1, 1);
@@ -191,7 +192,12 @@ CarController::Controls CarController::readPlayer() const {
 
 void CarController::applyControls(const Controls& c, float dt) {
     float wanted = c.steer * maxSteerAngle;
-    float step = std::max(steerSpeed, 0.0f) * dt;
+    // The player's sensitivity setting: how fast keys and arrows bring the wheels round.
+    const float rate = inputSource == InputSource::Player ? clampf(MobileControls::steerSensitivity,
+                                                                   MobileControls::kMinSensitivity,
+                                                                   MobileControls::kMaxSensitivity)
+                                                          : 1.0f;
+    float step = std::max(steerSpeed, 0.0f) * rate * dt;
     steerAngle_ = steerAngle_ + clampf(wanted - steerAngle_, -step, step);
 
     float v = vehicle_->forwardSpeed();

@@ -45,8 +45,8 @@ public:
     float brakeForce = 3000;      // per wheel
     float handbrakeForce = 6000;  // per rear wheel
     float maxSteerAngle = 30;     // degrees
-    float steerSpeed = 150;       // degrees per second towards the wanted angle
-    float topSpeed = 30;          // world units per second
+    float steerSpeed = 150;  // degrees per second towards the wanted angle (player: x sensitivity)
+    float topSpeed = 30;     // world units per second
     float suspensionStiffness = 30;
     float suspensionDamping = 2.3f;
     float suspensionCompression = 4.4f;

@@ -1,15 +1,34 @@
 #include "engine/vehicle/mobile_controls.h"
 
 #include "engine/core/object.h"
+#include "engine/ui/widgets.h"
 
 namespace mud {
 
 void MobileControls::describe(Schema<MobileControls>& s) {
     s.field("touchButtons", &MobileControls::touchButtons);
     s.field("steeringWheel", &MobileControls::steeringWheel);
+    s.field("mirrorable", &MobileControls::mirrorable);
+}
+
+// Reflecting twice gives the layout back exactly, so the scene's own rectangles are the
+// unmirrored layout and nothing else needs keeping.
+void MobileControls::applyMirror() {
+    for (const Ref<GameObject>& ref : mirrorable) {
+        GameObject* o = ref.get();
+        RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr;
+        if (!rt) continue;
+        const float minX = rt->anchorMin.x;
+        rt->anchorMin.x = 1 - rt->anchorMax.x;
+        rt->anchorMax.x = 1 - minX;
+        rt->pivot.x = 1 - rt->pivot.x;
+        rt->anchoredPosition.x = -rt->anchoredPosition.x;
+    }
+    mirroredNow_ = !mirroredNow_;
 }
 
 void MobileControls::update() {
+    if (mirroredNow_ != mirrored) applyMirror();
     GameObject* b = touchButtons.get();
     GameObject* w = steeringWheel.get();
     if (b) b->setActive(mode == Mode::TouchButtons);

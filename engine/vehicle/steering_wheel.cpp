@@ -1,5 +1,6 @@
 #include "engine/vehicle/steering_wheel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/mobile_controls.h"
 
 namespace mud {
 
@@ -25,7 +27,14 @@ void SteeringWheel::describe(Schema<SteeringWheel>& s) {
     s.field("returnSpeed", &SteeringWheel::returnSpeed);
 }
 
+float SteeringWheel::fullLock() const {
+    const float sens = clampf(MobileControls::steerSensitivity, MobileControls::kMinSensitivity,
+                              MobileControls::kMaxSensitivity);
+    return std::max(maxAngle, 0.0f) / sens;
+}
+
 void SteeringWheel::update() {
+    const float lock = fullLock();
     Rect r = screenRectOf(gameObject());
     Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
     // The wheel follows the contact that grabbed it, whatever the other fingers do.
@@ -50,7 +59,7 @@ void SteeringWheel::update() {
         const Vec2 p = grip->position;
         if ((p - centre).length() >= kDeadRadius) {
             float a = pointerAngle(p, centre);
-            angle_ = clampf(angle_ + deltaAngle(lastPointerAngle_, a), -maxAngle, maxAngle);
+            angle_ = clampf(angle_ + deltaAngle(lastPointerAngle_, a), -lock, lock);
             lastPointerAngle_ = a;
         }
     } else {
@@ -58,7 +67,8 @@ void SteeringWheel::update() {
         float step = std::max(returnSpeed, 0.0f) * Time::unscaledDeltaTime();
         angle_ = std::fabs(angle_) <= step ? 0.0f : angle_ - std::copysign(step, angle_);
     }
-    Input::setVirtualAxis(axis, maxAngle > 0 ? clampf(angle_ / maxAngle, -1, 1) : 0.0f);
+    angle_ = clampf(angle_, -lock, lock);  // the sensitivity may have risen meanwhile
+    Input::setVirtualAxis(axis, lock > 0 ? clampf(angle_ / lock, -1, 1) : 0.0f);
 }
 
 void SteeringWheel::onDisable() {

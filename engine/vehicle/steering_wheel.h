@@ -14,11 +14,13 @@ class SteeringWheel : public Component {
 public:
     static void describe(Schema<SteeringWheel>& s);
     std::string axis = "Steer";
-    float maxAngle = 180;     // wheel degrees for full lock
+    float maxAngle = 180;     // wheel degrees for full lock at steering sensitivity 1
     float returnSpeed = 540;  // degrees per second back to centre when released
 
     float angle() const { return angle_; }  // positive: turned clockwise (right)
     bool held() const { return held_; }
+    // Wheel degrees for full lock: maxAngle over the steering sensitivity.
+    float fullLock() const;
 
     void update() override;
     void onDisable() override;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/time.h"
+#include "game/state/records.h"
 
 namespace mud::game {
 
@@ -36,7 +37,7 @@ void AutoplayReport::add(LevelResult result) {
 }
 
 void AutoplayReport::printTable() const {
-    std::printf("\nlevel  result      time left   coins  note\n");
+    std::printf("\nlevel  result      time left   coins  stars       best  note\n");
     for (const LevelResult& r : results_) {
         char time[16] = "-";
         char coins[16] = "-";
@@ -44,8 +45,16 @@ void AutoplayReport::printTable() const {
             std::snprintf(time, sizeof time, "%.1f s", r.timeLeft);
             std::snprintf(coins, sizeof coins, "%+.0f", std::nearbyint(r.coins));
         }
-        std::printf("%5d  %-10s  %9s  %6s  %s\n", r.level, outcomeName(r.outcome), time, coins,
-                    r.why.c_str());
+        // The level's record as the run leaves it, earlier runs' included.
+        const Record best = Records::read(r.level);
+        char stars[8] = "-";
+        std::string bestTime = "-";
+        if (best.present) {
+            std::snprintf(stars, sizeof stars, "%d/3", best.stars);
+            bestTime = Records::formatTime(best.bestTimeLeft);
+        }
+        std::printf("%5d  %-10s  %9s  %6s  %5s  %9s  %s\n", r.level, outcomeName(r.outcome), time,
+                    coins, stars, bestTime.c_str(), r.why.c_str());
     }
     std::fflush(stdout);
 }

@@ -2,6 +2,7 @@
 #include "game/frontend/bg_sound_controller.h"
 #include "game/frontend/character_selection.h"
 #include "game/frontend/full_screen_option.h"
+#include "game/frontend/level_record_view.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/load_player.h"
 #include "game/frontend/main_menu.h"
@@ -10,6 +11,7 @@
 #include "game/frontend/radial_loading_bar.h"
 #include "game/frontend/scene_link.h"
 #include "game/frontend/select_vehicle.h"
+#include "game/frontend/settings_panel.h"
 #include "game/frontend/vehicle_selection.h"
 
 namespace mud::game {
@@ -28,6 +30,9 @@ void registerFrontendTypes() {
     r.add<LoadPlayer>("LoadPlayer");
     r.add<SceneLink>("SceneLink");
     r.add<PanelSwitch>("PanelSwitch");
+    r.add<SettingsPanel>("SettingsPanel");
+    r.add<LevelRecordView>("LevelRecordView");
+    r.add<StarTotal>("StarTotal");
 }
 
 }  // namespace mud::game

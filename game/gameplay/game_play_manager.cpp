@@ -17,9 +17,11 @@
 #include "game/ads/varo_ad_handler.h"
 #include "game/gameplay/dialog_script.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/level_records.h"
 #include "game/gameplay/timer.h"
 #include "game/state/coin_balance.h"
 #include "game/state/game_constants.h"
+#include "game/state/settings.h"
 
 namespace mud::game {
 namespace {
@@ -69,6 +71,7 @@ void GamePlayManager::describe(Schema<GamePlayManager>& s) {
     s.field("enviCity", &GamePlayManager::enviCity);
     s.field("enviTrack", &GamePlayManager::enviTrack);
     s.field("nativeAd", &GamePlayManager::nativeAd);
+    s.field("records", &GamePlayManager::records);
 
     s.method("pauseGame", &GamePlayManager::pauseGame);
     s.method("resumeGame", &GamePlayManager::resumeGame);
@@ -191,12 +194,21 @@ void GamePlayManager::start() {
     GC::hitCount = 0;
 
     if (GC::activeLevel == kLastLevel) setActive(nextBtn, "nextBtn", false);
+    // A run that starts on the arrow buttons offers the wheel.
+    steeringCheck = MobileControls::mode == MobileControls::Mode::TouchButtons;
+    if (steeringCheck && !steeringBtn.empty()) showControlsPicture(steeringBtn);
     Time::setTimeScale(1);
     loadRewardedVideo();
 }
 
 void GamePlayManager::update() {
     Screen::setOrientation(Screen::Orientation::LandscapeLeft);
+    // The settings panel may have switched the mode: the switch's picture follows.
+    const bool buttons = MobileControls::mode == MobileControls::Mode::TouchButtons;
+    if (buttons != steeringCheck) {
+        steeringCheck = buttons;
+        showControlsPicture(buttons ? steeringBtn : ButtonBtn);
+    }
 }
 
 void GamePlayManager::onApplicationQuit() {
@@ -289,20 +301,26 @@ void GamePlayManager::resetCar() {
 }
 
 void GamePlayManager::changeControls() {
-    // The picture shows the mode that the next press selects.
+    // The picture shows the mode that the next press selects. The mode is the player's
+    // setting, so the switch follows it and keeps what it chose.
+    steeringCheck = MobileControls::mode == MobileControls::Mode::TouchButtons;
     const std::string* picture = nullptr;
     if (steeringCheck) {
-        MobileControls::mode = MobileControls::Mode::SteeringWheel;
+        Settings::set(Setting::ControlMode, 0);
         steeringCheck = false;
         picture = &ButtonBtn;
     } else {
-        MobileControls::mode = MobileControls::Mode::TouchButtons;
+        Settings::set(Setting::ControlMode, 1);
         steeringCheck = true;
         picture = &steeringBtn;
     }
+    showControlsPicture(*picture);
+}
+
+void GamePlayManager::showControlsPicture(const std::string& picture) {
     Image* image = changeControlsBtn ? changeControlsBtn->getComponent<Image>() : nullptr;
     if (image) {
-        image->sprite = *picture;
+        image->sprite = picture;
     } else {
         logUnset("changeControlsBtn");
     }
@@ -373,6 +391,11 @@ void GamePlayManager::LevelComplete() {
     }
     // A damaged balance counts as 0 here too: the reward must not vanish into a stored NaN.
     Prefs::setFloat(GC::currency, coinBalance() + kRewardBase + timeLeft);
+    if (records) {
+        records->recordRun(GC::activeLevel, timeLeft);
+    } else {
+        logUnset("records");
+    }
     // Saved here as well: a replayed level unlocks nothing, so nextLevel would not save it.
     Prefs::save();
     if (currencyText) {

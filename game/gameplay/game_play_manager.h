@@ -14,6 +14,7 @@ namespace mud::game {
 
 class DialogScript;
 class LevelManager;
+class LevelRecords;
 class Timer;
 
 // The controller of the gameplay scene: it prepares each run, holds the scene's references
@@ -52,6 +53,7 @@ public:
     Ref<GameObject> enviCity;
     Ref<GameObject> enviTrack;
     Ref<GameObject> nativeAd;
+    Ref<LevelRecords> records;  // best times and stars
 
     // HUD and panel buttons.
     void pauseGame();
@@ -102,6 +104,7 @@ private:
     void playClick();
     void setActive(const Ref<GameObject>& object, const char* field, bool active);
     void showNativeAd();
+    void showControlsPicture(const std::string& picture);
 
     bool gameOverOneTime = false;
     bool steeringCheck = false;

@@ -4,15 +4,18 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/haptics.h"
 #include "engine/render/material_library.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/gameplay/game_play_manager.h"
+#include "game/state/settings.h"
 
 namespace mud::game {
 namespace {
 
 constexpr float kBlinkInterval = 0.5f;
 constexpr float kEndAfter = 3.0f;
+constexpr float kHitPulse = 0.25f;  // seconds of vibration when the car hits an obstacle
 
 // The vehicle stops where it is and no longer reacts to physics.
 void freeze(GameObject& vehicle) {
@@ -51,6 +54,7 @@ void Obstacles::onTriggerEnter(Collider& other) {
 
     if (gameObject().compareTag("obstacle")) {
         Log::info(std::string("player triggered ") + (isAnimator ? "True" : "False"));
+        if (Settings::vibrationOn()) Haptics::pulse(kHitPulse);
         freeze(entered);
         changeMaterial();
         if (isAnimator) {

@@ -3,6 +3,7 @@
 #include "game/gameplay/dialog_script.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/level_records.h"
 #include "game/gameplay/obstacles.h"
 #include "game/gameplay/timer.h"
 
@@ -21,6 +22,7 @@ void registerGameplayTypes() {
     r.add<DialogScript>("DialogScript");
     r.add<DestinationPoint>("DestinationPoint");
     r.add<Obstacles>("Obstacles");
+    r.add<LevelRecords>("LevelRecords");
 }
 
 }  // namespace mud::game

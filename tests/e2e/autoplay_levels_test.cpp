@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,18 @@ TEST_P(AutoplayLevel, TheAutopilotCompletesItInTimeMeetingEveryHazardAndFire) {
     EXPECT_LT(findEvent(run, "hit "), 0) << joined(run);
     EXPECT_GE(findEvent(autoplayEvents(r.out), "unlocked " + std::to_string(c.level + 1)), 0)
         << r.out;
+    // The star thresholds are set so that this run earns two of three: the table's row reads
+    // level, "complete", the time left ("57.1 s"), the coins, then the stars.
+    std::istringstream table(r.out.substr(r.out.find("\nlevel  result") + 1));
+    std::vector<std::string> cells;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        if (!w.empty() && w[0] == std::to_string(c.level)) cells = w;
+    }
+    ASSERT_GE(cells.size(), 6u) << r.out;
+    EXPECT_EQ(cells[1], "complete");
+    EXPECT_EQ(cells[5], "2/3") << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(TenLevels, AutoplayLevel, ::testing::ValuesIn(kLevels),

@@ -61,14 +61,16 @@ protected:
         EXPECT_EQ(missingInOrder(autoplayEvents(out), wanted), "") << "not in order in:\n" << out;
     }
 
-    // The closing table's row of `level`, split into its cells.
+    // The closing table's row of `level`, split into its cells: result, time left, coins,
+    // note, then the record's stars and best time.
     static std::vector<std::string> row(const std::string& out, int level) {
-        const std::regex cells(R"(^ *([0-9]+)  (\S+(?: \S+)?) +(\S+(?: s)?) +(\S+)  ?(.*)$)");
+        const std::regex cells(
+            R"(^ *([0-9]+)  (\S+(?: \S+)?) +(\S+(?: s)?) +(\S+) +(\S+) +(\S+(?: s)?)  ?(.*)$)");
         std::istringstream in(out.substr(out.find("\nlevel  result")));
         std::smatch m;
         for (std::string line; std::getline(in, line);) {
             if (std::regex_match(line, m, cells) && std::stoi(m[1]) == level) {
-                return {m[2], m[3], m[4], m[5]};
+                return {m[2], m[3], m[4], m[7], m[5], m[6]};
             }
         }
         return {};
@@ -98,9 +100,12 @@ TEST_F(AutoplayRun, TheFirstLevelIsPlayedFromTheMainMenuAndItsRewardIsSaved) {
     EXPECT_GT(secondsLeft, 1.0);
     EXPECT_NEAR(coins, 400 + secondsLeft, 0.51);
     const std::vector<std::string> cells = row(r.out, 1);
-    ASSERT_EQ(cells.size(), 4u) << r.out;
+    ASSERT_EQ(cells.size(), 6u) << r.out;
     EXPECT_EQ(cells[0], "complete");
     EXPECT_EQ(cells[2], "+" + std::to_string(coins));
+    // The run is the level's first record: its time left is the best, with the stars it earned.
+    EXPECT_EQ(cells[5], cells[1]);
+    EXPECT_NE(cells[4], "-");
 
     const json saved = disk();
     EXPECT_EQ(saved["unlockedLevels"]["value"], 2) << saved.dump();
@@ -118,7 +123,7 @@ TEST_F(AutoplayRun, AFailedLevelSaysWhyAndIsSkippedWithTheRewardedVideo) {
                    "level 1 skipped after a rewarded video", "level 2 picked", "scene GamePlay",
                    "briefing \"Drive carefully on farm track"});
     const std::vector<std::string> cells = row(r.out, 1);
-    ASSERT_EQ(cells.size(), 4u) << r.out;
+    ASSERT_EQ(cells.size(), 6u) << r.out;
     EXPECT_EQ(cells[0], "failed");
     EXPECT_EQ(cells[1], "1.0 s");
     EXPECT_EQ(cells[3], "the countdown ran out");
@@ -139,7 +144,7 @@ TEST_F(AutoplayRun, TheFrameLimitEndsARunThatHasNotFinished) {
     const MudlarkProcess::Result r = autoplay({"--levels", "1-1", "--seconds", "20"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     const std::vector<std::string> cells = row(r.out, 1);
-    ASSERT_EQ(cells.size(), 4u) << r.out;
+    ASSERT_EQ(cells.size(), 6u) << r.out;
     EXPECT_EQ(cells[0], "failed");
     EXPECT_EQ(cells[3], "the run's frame limit was reached");
     EXPECT_EQ(disk()["unlockedLevels"]["value"], 1);
@@ -153,7 +158,7 @@ TEST_F(AutoplayRun, AllTenLevelsFromAFreshInstallOpenEveryLevel) {
     double coins = 0;
     for (int level = 1; level <= 10; ++level) {
         const std::vector<std::string> cells = row(r.out, level);
-        ASSERT_EQ(cells.size(), 4u) << r.out;
+        ASSERT_EQ(cells.size(), 6u) << r.out;
         EXPECT_EQ(cells[0], "complete") << "level " << level << "\n" << r.out;
         coins += std::stod(cells[2]);
     }

@@ -153,6 +153,46 @@ TEST_F(FrontendDrive, PlayLeadsToLevelSelectionWithOnlyTheReachedLevelsOpen) {
     EXPECT_TRUE(shown("Canvas/Play"));
 }
 
+TEST_F(FrontendDrive, TheSettingsPanelKeepsEachChoiceAndTheMenusShowTheRecords) {
+    click("Canvas/PrivacyPanel/Card/Accept");
+    const std::string card = "Canvas/Settings/Panel/Card/";
+    EXPECT_FALSE(shown("Canvas/Settings/Panel"));
+    click("Canvas/SettingsButton");
+    EXPECT_TRUE(shown("Canvas/Settings/Panel"));
+    EXPECT_EQ(text(card + "Layout/Label"), "Pedals right");
+    EXPECT_EQ(text(card + "MusicValue"), "100 %");
+
+    click(card + "Layout");
+    click(card + "Quality");
+    click(card + "AutoThrottle");
+    // The music slider dragged to 30 %: it spans x 450 to 880 at y 189 on a 1280 x 720 screen.
+    ok({{"cmd", "pointer"}, {"x", 450 + 0.3 * 430}, {"y", 189}, {"action", "down"}});
+    frames(1);
+    ok({{"cmd", "pointer"}, {"x", 450 + 0.3 * 430}, {"y", 189}, {"action", "up"}});
+    frames(1);
+    EXPECT_EQ(text(card + "Layout/Label"), "Pedals left");
+    EXPECT_EQ(text(card + "Quality/Label"), "Medium");
+    EXPECT_EQ(text(card + "AutoThrottle/Label"), "On");
+    EXPECT_EQ(text(card + "MusicValue"), "30 %");
+    EXPECT_EQ(disk().count("controlsMirrored"), 0u) << "saved when the panel closes";
+    click(card + "Done");
+    EXPECT_FALSE(shown("Canvas/Settings/Panel"));
+    const json saved = disk();
+    EXPECT_EQ(saved["controlsMirrored"]["value"], 1);
+    EXPECT_EQ(saved["graphicsQuality"]["value"], 1);
+    EXPECT_EQ(saved["autoThrottle"]["value"], 1);
+    EXPECT_EQ(saved["musicVolume"]["value"], 30);
+
+    // Records written from outside show in level selection and in the menu's total.
+    ok({{"cmd", "setPref"}, {"key", "bestTime1"}, {"float", 57.1}});
+    ok({{"cmd", "setPref"}, {"key", "stars1"}, {"int", 2}});
+    go("Canvas/Play");
+    EXPECT_EQ(text("Canvas/Level1/Record/Best"), "57.1 s");
+    EXPECT_FALSE(shown("Canvas/Level2/Record"));  // locked: no record shown
+    go("Canvas/Back");
+    EXPECT_EQ(text("Canvas/StarTotal/Count"), "2 / 30");
+}
+
 TEST_F(FrontendDrive, TheShowroomSellsAVehicleAndPaysForAVideo) {
     click("Canvas/PrivacyPanel/Card/Accept");
     ok({{"cmd", "setPref"}, {"key", "currency"}, {"float", 1500.0}});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -13,6 +14,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/material_library.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/camera_fade.h"
@@ -172,6 +174,40 @@ TEST_F(RenderFrame, PointAndSpotLightsLightOnlyWhileTheirObjectIsActive) {
         EXPECT_LT(centre().r, 0.05f) << "off with its object";
         destroy(lamp);
     }
+}
+
+// The graphics quality choice: fewer lamps light a frame on a lower quality (the nearest
+// ones), and each lamp that does lights as before.
+TEST_F(RenderFrame, ALowerQualityLightsAFrameWithFewerLamps) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    RenderSettings::setAmbientLight({0, 0, 0, 1});
+    RenderSettings::setSunColor({0, 0, 0, 1});
+    camera().transform().setPosition({0, 0, -5});
+    object("Wall", "box", {0, 0, 5}, {"white"}).size = {40, 20, 1};
+    for (int i = 0; i < 6; ++i) {
+        GameObject* lamp = World::get().createObject("Lamp" + std::to_string(i));
+        lamp->transform().setPosition({-7.5f + 3.0f * i, 0, 4});
+        auto& l = lamp->addComponent<Light>();
+        l.range = 1.8f;
+        l.halo = false;
+    }
+    auto litAcross = [&] {
+        w().frames(1);
+        const auto shot = w().shot();
+        int lit = 0;
+        for (int x = 0; x < 1280; x += 4) lit += shot.at(x, 360).r > 0.2f;
+        return lit;
+    };
+    int lit[3];
+    for (auto q :
+         {RenderQuality::Level::High, RenderQuality::Level::Medium, RenderQuality::Level::Low}) {
+        RenderQuality::set(q);
+        lit[static_cast<int>(q)] = litAcross();
+    }
+    RenderQuality::set(RenderQuality::Level::High);
+    EXPECT_GT(lit[0], 0);
+    EXPECT_NEAR(lit[0] * 3.0, lit[2] * 1.0, lit[2] * 0.25) << "two lamps of six";
+    EXPECT_NEAR(lit[1] * 3.0, lit[2] * 2.0, lit[2] * 0.3) << "four lamps of six";
 }
 
 // Boxes of different materials that one program draws go in one draw, each in its own

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
@@ -199,6 +200,54 @@ TEST_F(CarScene, PlayerControlsComeFromKeysAndOnScreenAxes) {
     seconds(3);
     EXPECT_GT(car->speed(), 1);
     EXPECT_LT(deltaAngle(before, heading()), -20);  // left
+}
+
+// One-thumb play: with no pedal held the car drives off, and the brake alone stops it.
+TEST_F(CarScene, AutomaticThrottleDrivesUntilTheBrakeIsHeld) {
+    car->inputSource = CarController::InputSource::Player;
+    seconds(1);
+    EXPECT_NEAR(car->speed(), 0, 0.05f);  // off: nothing moves it
+
+    MobileControls::autoThrottle = true;
+    seconds(3);
+    EXPECT_GT(car->speed(), 6);
+    const float cruising = car->speed();
+
+    Input::setVirtualAxis(MobileControls::kBrakeAxis, 1);
+    float slowest = cruising;
+    for (int i = 0; i < 180 && slowest > 0.3f; ++i) {
+        frames(1);
+        slowest = std::min(slowest, car->speed());
+    }
+    EXPECT_LT(slowest, 0.3f);  // it stopped within three seconds
+    Input::setVirtualAxis(MobileControls::kBrakeAxis, 0);
+    seconds(2);
+    EXPECT_GT(car->speed(), 3);  // and drives on when the brake is let go
+
+    car->inputSource = CarController::InputSource::Code;  // the autopilot is never pushed
+    car->setInput(0, 0, 1, false);
+    seconds(4);
+    EXPECT_NEAR(car->speed(), 0, 0.3f);
+    MobileControls::autoThrottle = false;
+}
+
+// The sensitivity setting: a player's keys and arrows bring the wheels round faster or slower.
+TEST_F(CarScene, SteeringSensitivityScalesHowFastThePlayersWheelsTurn) {
+    car->inputSource = CarController::InputSource::Player;
+    float turned[2] = {};
+    const float sensitivity[2] = {0.5f, 2.0f};
+    for (int k = 0; k < 2; ++k) {
+        MobileControls::steerSensitivity = sensitivity[k];
+        Input::setVirtualAxis(MobileControls::kSteerAxis, 0);
+        seconds(1);
+        Input::setVirtualAxis(MobileControls::kSteerAxis, 1);
+        frames(4);
+        turned[k] = car->steerAngle();
+    }
+    Input::setVirtualAxis(MobileControls::kSteerAxis, 0);
+    MobileControls::steerSensitivity = 1;
+    EXPECT_NEAR(turned[1], 4 * turned[0], 0.5f);
+    EXPECT_LT(turned[1], car->maxSteerAngle);
 }
 
 TEST_F(CarScene, AKinematicCarStandsStillAndPushesNothingStrange) {

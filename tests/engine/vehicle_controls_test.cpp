@@ -166,5 +166,89 @@ TEST_F(DrivingControls, TheModeShowsItsGroupOfControls) {
     }
 }
 
+// Mirrored: each listed control's rectangle is reflected about the screen's centre line (a
+// group as a whole), and un-mirroring puts back exactly what the scene laid out.
+TEST_F(DrivingControls, MirroringPutsThePedalsLeftAndTheSteeringRight) {
+    auto place = [&](const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+        GameObject* o = object(name, {}, canvas);
+        auto& rt = o->addComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = anchor;
+        rt.pivot = pivot;
+        rt.anchoredPosition = pos;
+        rt.sizeDelta = size;
+        return o;
+    };
+    GameObject* arrows = place("Arrows", {0, 1}, {0, 1}, {30, -30}, {320, 150});
+    GameObject* left = object("Left", {}, arrows);
+    auto& lr = left->addComponent<RectTransform>();
+    lr.anchorMin = lr.anchorMax = lr.pivot = {0, 0};
+    lr.sizeDelta = {150, 150};
+    auto& lb = left->addComponent<AxisButton>();
+    lb.axis = "Steer";
+    lb.value = -1;
+    GameObject* gas = place("Gas", {1, 1}, {1, 1}, {-30, -30}, {140, 200});
+    gas->addComponent<AxisButton>();
+    GameObject* brake = place("Brake", {1, 1}, {1, 1}, {-190, -30}, {140, 160});
+    auto& mc = canvas->addComponent<MobileControls>();
+    mc.touchButtons = arrows;
+    mc.mirrorable = {arrows, gas, brake};
+    MobileControls::mode = MobileControls::Mode::TouchButtons;
+    frames(1);
+    const Rect arrowsAt = screenRectOf(*arrows), leftAt = screenRectOf(*left),
+               gasAt = screenRectOf(*gas), brakeAt = screenRectOf(*brake);
+    const float w = Screen::width();
+
+    MobileControls::mirrored = true;
+    frames(1);
+    auto reflected = [w](Rect a, Rect b) {
+        EXPECT_NEAR(b.x, w - a.x - a.w, 0.01f);
+        EXPECT_NEAR(b.y, a.y, 0.01f);
+        EXPECT_NEAR(b.w, a.w, 0.01f);
+    };
+    reflected(arrowsAt, screenRectOf(*arrows));
+    reflected(gasAt, screenRectOf(*gas));
+    reflected(brakeAt, screenRectOf(*brake));
+    EXPECT_LT(screenRectOf(*gas).x, screenRectOf(*brake).x);  // the pedal stays outermost
+    // Inside the group nothing turns round: the left arrow is still the left one.
+    EXPECT_NEAR(screenRectOf(*left).x - screenRectOf(*arrows).x, leftAt.x - arrowsAt.x, 0.01f);
+    press(centreOf(gas));
+    EXPECT_EQ(Input::getAxis("Accelerate"), 1);  // pressed where it now is
+    release();
+    press(centreOf(left));
+    EXPECT_EQ(Input::getAxis("Steer"), -1);
+    release();
+
+    MobileControls::mirrored = false;
+    frames(1);
+    for (auto [o, r] :
+         {std::pair{arrows, arrowsAt}, std::pair{gas, gasAt}, std::pair{brake, brakeAt}}) {
+        EXPECT_EQ(screenRectOf(*o).x, r.x) << o->name();
+    }
+    MobileControls::mode = MobileControls::Mode::SteeringWheel;
+}
+
+TEST_F(DrivingControls, SteeringSensitivityTurnsTheWheelFurtherPerDrag) {
+    GameObject* w = widget("Wheel", {200, 520}, {200, 200});
+    auto& wheel = w->addComponent<SteeringWheel>();  // full lock at 180 degrees
+    frames(1);
+    const Vec2 c = centreOf(w);
+    for (float sensitivity : {2.0f, 0.5f}) {
+        MobileControls::steerSensitivity = sensitivity;
+        press(c + Vec2{0, -80});
+        moveTo(c + Vec2{56.6f, -56.6f});  // an eighth of a turn
+        EXPECT_NEAR(Input::getAxis("Steer"), 0.25f * sensitivity, 0.01f) << sensitivity;
+        moveTo(c + Vec2{80, 0});
+        moveTo(c +
+               Vec2{0, 80});  // a half turn: past full lock at 2 (90 degrees), half of it at 0.5
+        EXPECT_NEAR(Input::getAxis("Steer"), std::min(1.0f, sensitivity), 0.01f) << sensitivity;
+        EXPECT_NEAR(wheel.angle(), std::min(180.0f, 180.0f / sensitivity), 0.5f) << sensitivity;
+        release();
+        Time::setTimeScale(0);
+        frames(60);
+        Time::setTimeScale(1);
+    }
+    MobileControls::steerSensitivity = 1;
+}
+
 }  // namespace
 }  // namespace mud::test

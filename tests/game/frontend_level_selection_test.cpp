@@ -1,5 +1,6 @@
 #include "frontend_fixture.h"
 #include "game/frontend/level_selection.h"
+#include "game/state/settings.h"
 
 namespace mud::game::test {
 namespace {
@@ -95,8 +96,12 @@ TEST_F(LevelSelectionTest, EnteringBringsTheMusicBackToFullVolume) {
     open("MainMenu");
     auto& music = *World::get().findWithTag("Music")->getComponent<AudioSource>();
     music.volume = 0.05f;  // as gameplay leaves it
+    music.channel = AudioSource::Channel::Music;
+    Settings::set(Setting::MusicVolume, 40);
+    EXPECT_FLOAT_EQ(music.effectiveVolume(), 0.02f);
     open("LevelSelection");
     EXPECT_EQ(music.volume, 1.0f);
+    EXPECT_FLOAT_EQ(music.effectiveVolume(), 0.4f);  // within the player's music volume
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <vector>
+
 #include "engine/ads/native_ad_view.h"
 #include "gameplay_fixture.h"
 
@@ -52,6 +55,50 @@ TEST_F(CompletionTest, RewardShownRoundsHalvesToEven) {
         gpm().LevelComplete();
         EXPECT_EQ(text("Canvas/CompletePanel/Coins"), std::string("Reward Coins :") + c.shown);
     }
+}
+
+// The fixture's table stops at level 9: level 10 has no thresholds and earns one star.
+TEST_F(CompletionTest, TheCompletePanelShowsTheTimeTheStarsAndANewBest) {
+    struct Case {
+        int level;
+        float timeLeft;
+        int stars;
+        bool best;
+        float recordAfter;
+    };
+    const Case cases[] = {
+        {4, 57.34f, 2, true, 57.34f},  // the first record
+        {4, 30.0f, 1, false, 57.34f},  // slower: the record stands
+        {4, 71.0f, 3, true, 71.0f},
+        {10, 95.0f, 1, true, 95.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level * 1000 + c.timeLeft);
+        // A fresh run of the scene, with the records of the runs before it.
+        const std::vector<Prefs::Entry> kept = Prefs::entries();
+        SetUp();
+        for (const Prefs::Entry& e : kept) {
+            if (e.key.rfind("bestTime", 0) == 0) Prefs::setFloat(e.key, float(e.floatValue));
+            if (e.key.rfind("stars", 0) == 0) Prefs::setInt(e.key, int(e.intValue));
+        }
+        Prefs::setFloat("currency", 500.0f);
+        driving(c.level, c.timeLeft);
+        gpm().LevelComplete();
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.1f s left", c.timeLeft);
+        EXPECT_EQ(text("Canvas/CompletePanel/TimeLeft"), shown);
+        EXPECT_EQ(obj("Canvas/CompletePanel/NewBest").activeSelf(), c.best);
+        for (int k = 1; k <= 3; ++k) {
+            const Color col =
+                obj("Canvas/CompletePanel/Star" + std::to_string(k)).getComponent<Image>()->color;
+            EXPECT_EQ(col.a == 1.0f, k <= c.stars) << k;
+        }
+        EXPECT_FLOAT_EQ(Prefs::getFloat("bestTime" + std::to_string(c.level)), c.recordAfter);
+        // The coins are as they always were.
+        EXPECT_NEAR(Prefs::getFloat("currency"), 500.0f + 400.0f + c.timeLeft, 1e-3);
+    }
+    EXPECT_EQ(Prefs::getInt("stars4"), 3);
+    EXPECT_EQ(Prefs::getInt("stars10"), 1);
 }
 
 TEST_F(CompletionTest, NextLevelUnlocksOnlyFromTheHighestUnlockedLevel) {

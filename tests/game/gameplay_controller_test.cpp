@@ -3,6 +3,7 @@
 #include "engine/vehicle/camera_fade.h"
 #include "engine/vehicle/mobile_controls.h"
 #include "game/gameplay/game_play_manager.h"
+#include "game/state/settings.h"
 #include "gameplay_fixture.h"
 
 namespace mud::game::test {
@@ -181,6 +182,12 @@ TEST_F(GamePlayManagerTest, ChangeControlsAlternatesAndShowsTheNextMode) {
         EXPECT_EQ(MobileControls::mode, p.mode);
         EXPECT_EQ(picture.sprite, p.sprite);
     }
+    // The switch keeps the player's setting, and follows it when the settings panel changes it.
+    EXPECT_EQ(Prefs::getInt("controlMode"), 1);
+    Settings::set(Setting::ControlMode, 0);
+    frame();
+    EXPECT_EQ(MobileControls::mode, MobileControls::Mode::SteeringWheel);
+    EXPECT_EQ(picture.sprite, "touch_buttons");
 }
 
 TEST_F(GamePlayManagerTest, PanelTogglesOpenTheirPanels) {

@@ -3,6 +3,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/haptics.h"
 #include "engine/render/mesh_renderer.h"
 #include "gameplay_fixture.h"
 
@@ -97,6 +98,18 @@ TEST_F(TriggersTest, ObstacleFreezesTheVehicleBlinksAndFailsAfterThreeSeconds) {
     const std::string frozen = renderer.materials[0];
     seconds(2.0f);
     EXPECT_EQ(renderer.materials[0], frozen) << "the blink stands still on the failure panel";
+}
+
+// The vibration setting: a hit asks the device for a pulse, unless the player turned it off.
+TEST_F(TriggersTest, AnObstacleHitVibratesWhenTheSettingIsOn) {
+    for (int on : {1, 0}) {
+        SetUp();
+        Haptics::reset();
+        Prefs::setInt("vibration", on);
+        driving(2);
+        enter("Obstacle", "Car1");
+        EXPECT_EQ(Haptics::pulses(), on) << on;
+    }
 }
 
 TEST_F(TriggersTest, AnAnimatedObstacleStopsItsAnimationWhenHit) {

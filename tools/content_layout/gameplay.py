@@ -116,9 +116,19 @@ def controller(lm):
            'time': '#countdown', 'lm': CTRL, 'currencyText': '#rewardCoins', 'dialogScript': '#dialog',
            'rewardText': '#rewardText', 'nextBtn': '#nextBtn', 'changeControlsBtn': '#controlsBtn',
            'steeringBtn': 'wheel', 'ButtonBtn': 'buttons', 'BtnSound': CTRL, 'listener': '#camera',
-           'enviCity': '#enviCity', 'enviTrack': '#enviTrack', 'nativeAd': '#nativeAd'}
+           'enviCity': '#enviCity', 'enviTrack': '#enviTrack', 'nativeAd': '#nativeAd', 'records': CTRL}
+    records = {'type': 'LevelRecords', 'twoStars': [STAR_TIMES[l][0] for l in range(1, 11)],
+               'threeStars': [STAR_TIMES[l][1] for l in range(1, 11)],
+               'stars': ['#completeStar%d' % k for k in range(1, 4)], 'timeLeftText': '#completeTimeLeft',
+               'newBest': '#newBest'}
     return o('Controller', id='controller', comps=[
-        {'type': 'AudioSource', 'clip': 'click', 'volume': 0.8}, gpm, lm])
+        {'type': 'AudioSource', 'clip': 'click', 'volume': 0.8}, gpm, lm, records])
+
+# Seconds left on the countdown for two and three stars. The autopilot with the free vehicle
+# leaves (autoplay --vehicle 1) 57, 44, 72, 63, 57, 66, 93, 70, 83 and 159 s: two stars sit at
+# about 70 % of that, three about 12 % (at least 8 s) above it, for a clean and faster run.
+STAR_TIMES = {1: (35, 70), 2: (30, 55), 3: (50, 85), 4: (40, 75), 5: (40, 70),
+              6: (45, 75), 7: (65, 105), 8: (45, 80), 9: (55, 95), 10: (110, 180)}
 
 # =============================================================================================
 # Track world
@@ -748,17 +758,19 @@ def hud():
         button('ResetCar', (-20, 20), (86, 86), 'car', [bind('resetCar')], anchor=(1, 0), pivot=(1, 0)),
         button('ChangeControls', (-122, 20), (86, 86), 'buttons', [bind('changeControls')], anchor=(1, 0), pivot=(1, 0), id='controlsBtn'),
         o('Driving', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1)),
-                            {'type': 'MobileControls', 'touchButtons': '#touchButtons', 'steeringWheel': '#steeringWheel'}], children=[
-            o('TouchButtons', id='touchButtons', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1))], children=[
-                o('Left', comps=[rect((0, 1), (0, 1), (30, -30), (150, 150)), image('arrow_left', [1, 1, 1, 0.85]),
+                            {'type': 'MobileControls', 'touchButtons': '#touchButtons', 'steeringWheel': '#steeringWheel',
+                             'mirrorable': ['#touchButtons', '#steeringWheel', '#accelerate', '#brake', '#waterButton']}], children=[
+            # The arrows are one group, so that mirroring moves them together and keeps left on the left.
+            o('TouchButtons', id='touchButtons', comps=[rect((0, 1), (0, 1), (30, -30), (320, 150))], children=[
+                o('Left', comps=[rect((0, 0), (0, 0), (0, 0), (150, 150)), image('arrow_left', [1, 1, 1, 0.85]),
                                  {'type': 'AxisButton', 'axis': 'Steer', 'value': -1}]),
-                o('Right', comps=[rect((0, 1), (0, 1), (200, -30), (150, 150)), image('arrow_right', [1, 1, 1, 0.85]),
+                o('Right', comps=[rect((0, 0), (0, 0), (170, 0), (150, 150)), image('arrow_right', [1, 1, 1, 0.85]),
                                   {'type': 'AxisButton', 'axis': 'Steer', 'value': 1}])]),
             o('SteeringWheel', id='steeringWheel', comps=[rect((0, 1), (0, 1), (34, -24), (270, 270)), image('wheel', [1, 1, 1, 0.9]),
                                                           {'type': 'SteeringWheel', 'axis': 'Steer', 'maxAngle': 180}]),
-            o('Accelerate', comps=[rect((1, 1), (1, 1), (-30, -30), (140, 200)), image('pedal', [0.62, 0.92, 0.5, 0.92]),
+            o('Accelerate', id='accelerate', comps=[rect((1, 1), (1, 1), (-30, -30), (140, 200)), image('pedal', [0.62, 0.92, 0.5, 0.92]),
                                    {'type': 'AxisButton', 'axis': 'Accelerate', 'value': 1}]),
-            o('Brake', comps=[rect((1, 1), (1, 1), (-190, -30), (140, 160)), image('brake', [1, 0.56, 0.5, 0.92]),
+            o('Brake', id='brake', comps=[rect((1, 1), (1, 1), (-190, -30), (140, 160)), image('brake', [1, 0.56, 0.5, 0.92]),
                               {'type': 'AxisButton', 'axis': 'Brake', 'value': 1}]),
             o('WaterButton', id='waterButton', active=False, comps=[rect((1, 1), (1, 1), (-70, -262), (130, 130)),
                                                                    image('water', [0.4, 0.75, 1, 1]),
@@ -770,7 +782,9 @@ def panels():
         round_button('Resume', -210, 40, 'play', [bind('resumeGame')], 'Resume'),
         round_button('Restart', -70, 40, 'restart', [bind('restartGame')], 'Restart'),
         round_button('Levels', 70, 40, 'star', [bind('gotoLevelSelection')], 'Levels'),
-        round_button('Home', 210, 40, 'home', [bind('toMainMenuWithAd')], 'Menu')])
+        round_button('Home', 210, 40, 'home', [bind('toMainMenuWithAd')], 'Menu'),
+        button('SettingsButton', (250, -178), (76, 76), 'gear', [bind('open', comp='SettingsPanel', target='#settings')],
+               color=[0.98, 0.72, 0.18, 1])])
     fail = panel('LevelFailPanel', 'failPanel', 'Level Failed', [
         round_button('Restart', -150, 40, 'restart', [bind('restartGame')], 'Try again'),
         round_button('Skip', 0, 40, 'video', [bind('toggleConfirmPanel', True)], 'Skip level'),
@@ -781,13 +795,19 @@ def panels():
         round_button('Back', 90, 40, 'cross', [bind('toggleConfirmPanel', False)], 'Back')],
         extra=[label('Explain', (0, -100), (560, 40), 'Watch a short video and the next level opens.', 24),
                o('RewardText', id='rewardText', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 170), (560, 40)), text('', 24, GOLD)])])
+    stars = [o('Star%d' % k, id='completeStar%d' % k, comps=[rect((0.5, 0.5), (0.5, 0.5), (-80 + 80 * (k - 1), -108), (64, 64)),
+                                                             image('star', [0, 0, 0, 0.45], raycastTarget=False)])
+             for k in range(1, 4)]
     complete = panel('LevelCompletePanel', 'completePanel', 'Level Complete!', [
-        round_button('Next', -210, 60, 'play', [bind('restartGameWithAd')], 'Next level', id='nextBtn'),
-        round_button('Replay', -70, 60, 'restart', [bind('restartGame')], 'Replay'),
-        round_button('Garage', 70, 60, 'car', [bind('toVehicleSelection')], 'Garage'),
-        round_button('Levels', 210, 60, 'star', [bind('gotoLevelSelection')], 'Levels')],
-        extra=[o('Coin', comps=[rect((0.5, 0.5), (0.5, 0.5), (-150, -95), (52, 52)), image('coin')]),
-               o('RewardCoins', id='rewardCoins', comps=[rect((0.5, 0.5), (0.5, 0.5), (30, -95), (340, 52)), text('Reward Coins :0', 34, GOLD)]),
+        round_button('Next', -210, 88, 'play', [bind('restartGameWithAd')], 'Next level', id='nextBtn'),
+        round_button('Replay', -70, 88, 'restart', [bind('restartGame')], 'Replay'),
+        round_button('Garage', 70, 88, 'car', [bind('toVehicleSelection')], 'Garage'),
+        round_button('Levels', 210, 88, 'star', [bind('gotoLevelSelection')], 'Levels')],
+        extra=stars + [
+               o('Coin', comps=[rect((0.5, 0.5), (0.5, 0.5), (-150, -48), (52, 52)), image('coin')]),
+               o('RewardCoins', id='rewardCoins', comps=[rect((0.5, 0.5), (0.5, 0.5), (30, -48), (340, 52)), text('Reward Coins :0', 34, GOLD)]),
+               o('TimeLeft', id='completeTimeLeft', comps=[rect((0.5, 0.5), (0.5, 0.5), (-70, 2), (260, 40)), text('', 26)]),
+               o('NewBest', id='newBest', active=False, comps=[rect((0.5, 0.5), (0.5, 0.5), (130, 2), (200, 40)), text('New best!', 28, GOLD)]),
                button('Home', (20, -20), (70, 70), 'home', [bind('toMainMenu')], anchor=(0, 1), pivot=(0, 1))])
     rate = panel('RateUsPanel', 'ratePanel', 'Enjoying the ride?', [
         round_button('Rate', -90, 40, 'star', [bind('RateUs')], 'Rate us'),
@@ -797,7 +817,9 @@ def panels():
         round_button('Close', 0, 40, 'check', [bind('toggleUnlockPanel', False)], 'OK')],
         extra=[label('Why', (0, -100), (560, 40), 'Finish the level before to open this one.', 24)])
     native = o('NativeAd', id='nativeAd', comps=[rect((0.5, 1), (0.5, 1), (0, -14), (560, 120)), {'type': 'NativeAdView', 'enabled': False}])
-    return o('Panels', comps=[{'type': 'Canvas', 'sortOrder': 10}], children=[pause, fail, confirm, complete, rate, unlock, native])
+    settings = {'prefab': 'prefabs/settings_panel.json', 'id': 'settings', 'name': 'Settings',
+                'override': {'SettingsPanel.btnSound': CTRL}}
+    return o('Panels', comps=[{'type': 'Canvas', 'sortOrder': 10}], children=[pause, settings, fail, confirm, complete, rate, unlock, native])
 
 def briefing():
     return o('Briefing', id='dialog', active=False, comps=[

@@ -1,0 +1,21 @@
+#include "engine/platform/haptics.h"
+
+namespace mud {
+
+namespace {
+int g_pulses = 0;
+}  // namespace
+
+void Haptics::pulse(float /*seconds*/) {
+    ++g_pulses;
+}
+
+int Haptics::pulses() {
+    return g_pulses;
+}
+
+void Haptics::reset() {
+    g_pulses = 0;
+}
+
+}  // namespace mud

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace mud {
+
+// The device's vibration motor. The desktop and headless runs have none: a pulse is only
+// counted, so that tests can see it was asked for.
+class Haptics {
+public:
+    static void pulse(float seconds);
+    static int pulses();  // asked for since the last reset
+    static void reset();
+};
+
+}  // namespace mud
