@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -42,8 +42,8 @@ struct Raw {
     bool present = false;
     double value = 0;
     bool operator==(const Raw& o) const {
-        return present == o.present &&
-               std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(o.value);
+        // Bit for bit, so that a NaN read twice counts as unchanged.
+        return present == o.present && std::memcmp(&value, &o.value, sizeof value) == 0;
     }
 };
 
