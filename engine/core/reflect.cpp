@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -60,6 +61,16 @@ namespace codec {
 
 void fail(ReadContext& cx, std::string message) {
     if (cx.error.empty()) cx.error = std::move(message);
+}
+
+std::string numberText(int x) {
+    return std::to_string(x);
+}
+
+std::string numberText(float x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
+    return text;
 }
 
 bool read(const Value& v, bool& out, ReadContext& cx) {

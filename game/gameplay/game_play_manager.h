@@ -102,6 +102,8 @@ private:
     void playClick();
     void setActive(const Ref<GameObject>& object, const char* field, bool active);
     void showNativeAd();
+    // nextLevel's rule without the save; true when it unlocked a level.
+    bool advanceLevel();
 
     bool gameOverOneTime = false;
     bool steeringCheck = false;
