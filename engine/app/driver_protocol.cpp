@@ -8,9 +8,9 @@
 #include <span>
 
 #include "engine/app/launch_options.h"
-#include "engine/core/scene_loader.h"
 #include "engine/core/json_value.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_loader.h"
 
 namespace mud {
 

@@ -16,8 +16,7 @@ namespace mud {
 bool Session::start(const LaunchOptions& options, bool windowed) {
     if (!options.contentDir.empty()) SceneManager::setContentDir(options.contentDir);
     if (options.seed) Random::seed(*options.seed);
-    const std::string dataDir =
-        options.dataDir.empty() ? Prefs::defaultDataDir() : options.dataDir;
+    const std::string dataDir = options.dataDir.empty() ? Prefs::defaultDataDir() : options.dataDir;
     // Two games on one store would each save over the other's progress.
     if (const std::string refused = Prefs::lockDataDir(dataDir); !refused.empty()) {
         std::fprintf(stderr, "mudlark: %s; close it first\n", refused.c_str());

@@ -1,8 +1,8 @@
-#include <cstdio>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/json_value.h"
 #include "engine/core/log.h"

@@ -12,8 +12,8 @@
 #endif
 
 #include <bit>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -281,7 +281,8 @@ Outcome readStore(sqlite3* db, Values& values, Unreadable& unreadable) {
             read.insert_or_assign(std::move(key), std::move(*entry));
         } else {
             ++unreadable.count;
-            if (sqlite3_column_type(row, 0) == SQLITE_TEXT) unreadable.keys.insert(columnText(row, 0));
+            if (sqlite3_column_type(row, 0) == SQLITE_TEXT)
+                unreadable.keys.insert(columnText(row, 0));
         }
     });
     if (rc != SQLITE_OK) return fromSqlite(db, rc);
@@ -324,7 +325,8 @@ Outcome checkCopy(const std::string& path, bool withJournals) {
     std::error_code ec;
     std::string scratch = (fs::temp_directory_path(ec) / "mudlark-prefs-XXXXXX").string();
     if (ec || !mkdtemp(scratch.data())) {
-        return unavailable("no scratch folder to check it in: " + std::string(std::strerror(errno)));
+        return unavailable("no scratch folder to check it in: " +
+                           std::string(std::strerror(errno)));
     }
     const fs::path copy = fs::path(scratch) / kFileName;
     fs::copy_file(path, copy, ec);
@@ -551,8 +553,8 @@ struct Store {
         if (rc == SQLITE_OK) {
             for (const std::string& key : movedAside) {
                 unreadable.keys.erase(key);
-                Log::warning("prefs: the unreadable row of '" + key + "' is kept in " +
-                             kAsideTable + " of " + path);
+                Log::info("prefs: the unreadable row of '" + key + "' is kept in " + kAsideTable +
+                          " of " + path);
             }
             return {};
         }

@@ -8,6 +8,7 @@
 #include "game/frontend/panel_switch.h"
 #include "game/frontend/privacy_policy.h"
 #include "game/frontend/radial_loading_bar.h"
+#include "game/frontend/save_notice.h"
 #include "game/frontend/scene_link.h"
 #include "game/frontend/select_vehicle.h"
 #include "game/frontend/vehicle_selection.h"
@@ -28,6 +29,7 @@ void registerFrontendTypes() {
     r.add<LoadPlayer>("LoadPlayer");
     r.add<SceneLink>("SceneLink");
     r.add<PanelSwitch>("PanelSwitch");
+    r.add<SaveNotice>("SaveNotice");
 }
 
 }  // namespace mud::game

@@ -156,9 +156,10 @@ TEST(CommandLine, ARunThatCannotStartSaysWhyAndExitsOne) {
 // refused, and a game that was killed leaves nothing that blocks the next start.
 TEST(CommandLine, ASecondGameOnTheSameDataDirectoryIsRefused) {
     ScratchDir data;
-    const std::vector<std::string> args = {"--headless", "--drive", "--content",
-                                           MUD_FIXTURES_DIR "/driver", "--scene", "DriverMain",
-                                           "--test-components", "--data-dir", data.path()};
+    const std::vector<std::string> args = {
+        "--headless", "--drive",    "--content",         MUD_FIXTURES_DIR "/driver",
+        "--scene",    "DriverMain", "--test-components", "--data-dir",
+        data.path()};
     MudlarkProcess first({args});
     ASSERT_NE(first.exchange(R"({"cmd":"frames","n":1})"), "");
     std::vector<std::string> again = args;
@@ -166,8 +167,8 @@ TEST(CommandLine, ASecondGameOnTheSameDataDirectoryIsRefused) {
     again.erase(std::find(again.begin(), again.end(), "--drive"));
     const Result second = mudlark(again);
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.err, "mudlark: another game is running on the data directory " +
-                              data.path() + "; close it first\n");
+    EXPECT_EQ(second.err, "mudlark: another game is running on the data directory " + data.path() +
+                              "; close it first\n");
 
     kill(first.pid(), SIGKILL);
     EXPECT_EQ(first.finish().exitCode, 128 + SIGKILL);
@@ -195,13 +196,16 @@ TEST(CommandLine, HostileContentIsOneErrorAndNeverACrash) {
                    std::string(200000, ']')),
          "",
          {"scenes/Hostile.json", "nest deeper than 160"}},
-        {"a terrain of two billion cells", component(R"("type": "TerrainGenerator", "cells": 2000000000)"),
+        {"a terrain of two billion cells",
+         component(R"("type": "TerrainGenerator", "cells": 2000000000)"),
          "",
          {"scenes/Hostile.json", "'A'", "TerrainGenerator.cells", "from 1 to 1024"}},
-        {"two billion scattered props", component(R"("type": "PropScatter", "count": 2000000000)"),
+        {"two billion scattered props",
+         component(R"("type": "PropScatter", "count": 2000000000)"),
          "",
          {"scenes/Hostile.json", "'A'", "PropScatter.count", "from 0 to 5000"}},
-        {"a prop line that never moves on", component(R"("type": "PropLine", "spacing": 1e-30)"),
+        {"a prop line that never moves on",
+         component(R"("type": "PropLine", "spacing": 1e-30)"),
          "",
          {"scenes/Hostile.json", "'A'", "PropLine.spacing", "from 0.25"}},
         {"an animator controller outside the content folder",
@@ -212,22 +216,37 @@ TEST(CommandLine, HostileContentIsOneErrorAndNeverACrash) {
          component(R"("type": "Animator", "controller": "zero")"),
          "",
          {"scenes/Hostile.json", "'A'", "Animator.controller", "'zero' not found"}},
-        {"a truncated ads.json", plain, R"({"placements": [)", {"ads.json", "not valid JSON"}, false},
+        {"a truncated ads.json",
+         plain,
+         R"({"placements": [)",
+         {"ads.json", "not valid JSON"},
+         false},
         {"an empty ads.json", plain, " ", {"ads.json", "not valid JSON"}, false},
-        {"ads.json of the wrong types", plain, R"({"placements": {"kind": 3}})",
-         {"ads.json", "placements: expected an array"}, false},
-        {"an ad filled every 0th time", plain,
+        {"ads.json of the wrong types",
+         plain,
+         R"({"placements": {"kind": 3}})",
+         {"ads.json", "placements: expected an array"},
+         false},
+        {"an ad filled every 0th time",
+         plain,
          R"({"placements": [{"kind": "banner", "adUnit": "u", "fill": {"every": 0}}]})",
-         {"ads.json", "placements[0].fill"}, false},
-        {"an ad that waits 1e20 seconds", plain,
+         {"ads.json", "placements[0].fill"},
+         false},
+        {"an ad that waits 1e20 seconds",
+         plain,
          R"({"placements": [{"kind": "interstitial", "adUnit": "u", "closeDelaySeconds": 1e20}]})",
-         {"ads.json", "placements[0].closeDelaySeconds", "from 0 to 86400"}, false},
-        {"an ad with a negative delay", plain,
+         {"ads.json", "placements[0].closeDelaySeconds", "from 0 to 86400"},
+         false},
+        {"an ad with a negative delay",
+         plain,
          R"({"placements": [{"kind": "rewarded", "adUnit": "u", "readySeconds": -2}]})",
-         {"ads.json", "placements[0].readySeconds"}, false},
-        {"an ad with a missing creative", plain,
+         {"ads.json", "placements[0].readySeconds"},
+         false},
+        {"an ad with a missing creative",
+         plain,
          R"({"placements": [{"kind": "native", "adUnit": "u", "creatives": ["gone"]}]})",
-         {"ads.json", "no creative named \"gone\""}, false},
+         {"ads.json", "no creative named \"gone\""},
+         false},
         {"ads.json a directory", plain, "/", {"ads.json", "cannot be read"}, false},
     };
     for (const Case& c : cases) {

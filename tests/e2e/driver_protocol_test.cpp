@@ -276,8 +276,9 @@ TEST_F(Driver, GameStateIsReadAndWrittenByFieldName) {
     ok({{"cmd", "setState"}, {"field", "activeLevel"}, {"value", 5}});
     EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 5);
     ASSERT_TRUE(fields["packageName"].is_string());
-    EXPECT_NE(refused({{"cmd", "setState"}, {"field", "packageName"}, {"value", "x"}}).find("read-only"),
-              std::string::npos);
+    EXPECT_NE(
+        refused({{"cmd", "setState"}, {"field", "packageName"}, {"value", "x"}}).find("read-only"),
+        std::string::npos);
 }
 
 TEST_F(Driver, LogAndUrlsReportWhatTheGameDid) {
