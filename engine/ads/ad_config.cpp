@@ -1,10 +1,13 @@
 #include "engine/ads/ad_config.h"
 
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/scene_loader.h"
 
 namespace mud {
 namespace {
@@ -45,8 +48,9 @@ public:
         const json& v = o[key];
         // Beyond a float's range the conversion below would have no defined result.
         if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
-            v.get<double>() > std::numeric_limits<float>::max()) {
-            return fail(path + "." + key, "expected a number of seconds, 0 or more");
+            v.get<double>() > kMaxAdSeconds) {
+            return fail(path + "." + key, "expected a number of seconds from 0 to " +
+                                              std::to_string(static_cast<int>(kMaxAdSeconds)));
         }
         out = v.get<float>();
         return true;
@@ -219,6 +223,41 @@ public:
 };
 
 }  // namespace
+
+std::string checkAdConfig(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return {};
+    std::string text;
+    if (!SceneLoader::readFile(path, text)) {
+        return path + ": cannot be read (not a regular file, or over " +
+               std::to_string(SceneLoader::kMaxFileBytes >> 20) + " MiB)";
+    }
+    std::string error;
+    if (!parseAdConfig(text, error)) return path + ": " + error;
+    return {};
+}
+
+AdConfig builtInAdConfig() {
+    AdConfig c;
+    c.appId = "built-in";
+    c.placements.resize(9);
+    for (size_t i = 0; i < c.placements.size(); ++i) {
+        AdPlacement& p = c.placements[i];
+        p.kind = i == 0 ? AdKind::Banner : i == 8 ? AdKind::Native : AdKind::Interstitial;
+        p.adUnit = "built-in/" + std::to_string(i);
+        p.fill.mode = AdFill::Mode::Never;
+    }
+    AdPlacement& rewarded = c.placements[7];
+    rewarded.kind = AdKind::Rewarded;
+    rewarded.fill.mode = AdFill::Mode::Always;
+    rewarded.durationSeconds = 15.0f;
+    rewarded.readySeconds = 2.0f;
+    AdCreative creative;
+    creative.title = "Free coins for watching";
+    creative.body = "Stay to the end of the video to collect your reward.";
+    rewarded.creatives.push_back(creative);
+    return c;
+}
 
 std::optional<AdConfig> parseAdConfig(std::string_view text, std::string& error) {
     json doc;

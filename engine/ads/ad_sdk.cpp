@@ -14,6 +14,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/scene_loader.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -22,6 +23,8 @@
 
 namespace mud {
 namespace {
+
+constexpr const char* kBuiltIn = "only the built-in rewarded video is filled";
 
 struct RewardedSlot {
     enum class Stage { Empty, Loading, Ready } stage = Stage::Empty;
@@ -410,17 +413,15 @@ void AdSdk::showNativeAd(int placement, GameObject& host) {
 }
 
 bool AdSdk::configure(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!SceneLoader::readFile(path, text)) {
         SdkState& s = sdk();
-        s.config = {};
+        s.config = builtInAdConfig();
         s.configured = true;
-        Log::error("Ads: cannot read " + path + "; every placement is unfilled");
+        Log::error("Ads: cannot read " + path + "; " + kBuiltIn);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return configureFromText(text.str(), path);
+    return configureFromText(text, path);
 }
 
 bool AdSdk::configureFromText(std::string_view json, std::string_view source) {
@@ -428,10 +429,8 @@ bool AdSdk::configureFromText(std::string_view json, std::string_view source) {
     std::string error;
     std::optional<AdConfig> parsed = parseAdConfig(json, error);
     s.configured = true;
-    s.config = parsed ? std::move(*parsed) : AdConfig{};
-    if (!parsed) {
-        Log::error("Ads: " + std::string(source) + ": " + error + "; every placement is unfilled");
-    }
+    s.config = parsed ? std::move(*parsed) : builtInAdConfig();
+    if (!parsed) Log::error("Ads: " + std::string(source) + ": " + error + "; " + kBuiltIn);
     return parsed.has_value();
 }
 

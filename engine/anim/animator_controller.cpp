@@ -343,6 +343,10 @@ bool readController(const json& j, AnimatorController& out, std::string& error) 
 
 std::optional<AnimatorController> AnimatorController::parse(std::string_view text,
                                                             std::string& error) {
+    if (SceneLoader::nestingDepth(text) > SceneLoader::kMaxJsonDepth) {
+        error = SceneLoader::tooDeep();
+        return std::nullopt;
+    }
     json j = json::parse(text, nullptr, false, true);
     if (j.is_discarded()) {
         error = "malformed JSON";
@@ -360,6 +364,10 @@ bool FieldCodec<AnimatorController>::read(const Value& v, AnimatorController& ou
         // A file under content/, so one controller serves every barrier of a level.
         const std::string file = v.json.get<std::string>();
         std::string text;
+        if (!SceneLoader::insideContent(file)) {
+            codec::fail(cx, "controller file '" + file + "' is outside the content folder");
+            return false;
+        }
         if (!SceneLoader::readFile(SceneManager::contentDir() + "/" + file, text)) {
             codec::fail(cx, "controller file '" + file + "' not found");
             return false;

@@ -10,6 +10,7 @@
 #include "engine/app/launch_options.h"
 #include "engine/core/json_value.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_loader.h"
 
 namespace mud {
 
@@ -38,30 +39,6 @@ Answer ok() {
 }
 Answer refusal(std::string message) {
     return Answer{{"ok", false}, {"error", std::move(message)}};
-}
-
-// The deepest nesting of arrays and objects in a line, found without parsing it, so a hostile
-// line is refused before any parser or destructor can recurse through it.
-int nestingDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char ch : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (ch == '\\')
-                escaped = true;
-            else if (ch == '"')
-                inString = false;
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '[' || ch == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (ch == ']' || ch == '}') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 bool isWordOf(std::string_view word, std::string_view words) {
@@ -576,7 +553,7 @@ json parseCommand(std::string_view line, std::string& error) {
         error = "an empty line is not a command";
         return nullptr;
     }
-    if (nestingDepth(line) > DriverProtocol::kMaxDepth) {
+    if (SceneLoader::nestingDepth(line) > DriverProtocol::kMaxDepth) {
         error = "a command may nest at most " + std::to_string(DriverProtocol::kMaxDepth) +
                 " levels deep";
         return nullptr;

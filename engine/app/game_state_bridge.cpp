@@ -33,6 +33,10 @@ std::string GameStateBridge::set(std::string_view name, const Arg& value) {
         return "game-state field '" + f->name + "' takes " + std::string(argKindName(f->kind));
     }
     if (!f->set) return "game-state field '" + f->name + "' is read-only";
+    if (const int* i = std::get_if<int>(&converted); i && (*i < -kIntLimit || *i > kIntLimit)) {
+        return "game-state field '" + f->name + "' takes -" + std::to_string(kIntLimit) + " to " +
+               std::to_string(kIntLimit);
+    }
     f->set(converted);
     return "";
 }

@@ -39,10 +39,14 @@ public:
             [variable](const Arg& a) { *variable = std::get<T>(a); });
     }
 
+    // What `set` takes for an int field: the game counts on from a value it was given (the next
+    // level, one more failure), which must not overflow.
+    static constexpr int kIntLimit = 1000000;
+
     static const std::vector<Field>& fields();
     static const Field* find(std::string_view name);
     // Converts `value` to the field's kind (an int serves a float) and writes it. Returns ""
-    // or what was wrong.
+    // or what was wrong; an int beyond ±kIntLimit is refused.
     static std::string set(std::string_view name, const Arg& value);
 
     // Tests: forget every field.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/ads/ad_config.h"
 #include "engine/app/autoplay.h"
 #include "engine/app/driver_probe.h"
 #include "engine/app/driver_protocol.h"
@@ -30,7 +31,10 @@ void say(std::FILE* to, const std::string& line) {
 }
 
 int checkScenes() {
-    const std::vector<std::string> faults = SceneManager::checkContent();
+    std::vector<std::string> faults = SceneManager::checkContent();
+    if (std::string ads = checkAdConfig(SceneManager::contentDir() + "/ads.json"); !ads.empty()) {
+        faults.push_back(std::move(ads));
+    }
     for (const std::string& f : faults) std::printf("%s\n", f.c_str());
     if (faults.empty()) std::printf("no faults in %s\n", SceneManager::contentDir().c_str());
     return faults.empty() ? 0 : 1;
@@ -129,7 +133,7 @@ int windowed([[maybe_unused]] const LaunchOptions& options) {
         sayNoDisplay();
         return 1;
     }
-    Session::start(options, true);
+    if (!Session::start(options, true)) return 1;
     WindowedOptions w;
     w.startScene = options.startScene;
     w.frames = static_cast<int>(options.frames);
@@ -151,7 +155,7 @@ int windowedDrive([[maybe_unused]] const LaunchOptions& options) {
         return 1;
     }
     HeadlessLoop::quitOnSignals();
-    Session::start(options, false);
+    if (!Session::start(options, false)) return 1;
     WindowedRuntime runtime;
     WindowedRuntime::Options wo;
     wo.vsync = false;
@@ -203,7 +207,7 @@ int runProgram(const LaunchOptions& options) {
     }
 
     HeadlessLoop::quitOnSignals();
-    Session::start(options, false);
+    if (!Session::start(options, false)) return 1;
     if (!loadStartScene(options.startScene)) return 1;
     return options.mode == Mode::Drive ? drive(options, nullptr) : headless(options);
 }

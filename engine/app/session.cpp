@@ -1,5 +1,8 @@
 #include "engine/app/session.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/app/launch_options.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -10,11 +13,18 @@
 
 namespace mud {
 
-void Session::start(const LaunchOptions& options, bool windowed) {
+bool Session::start(const LaunchOptions& options, bool windowed) {
     if (!options.contentDir.empty()) SceneManager::setContentDir(options.contentDir);
     if (options.seed) Random::seed(*options.seed);
-    Prefs::open(options.dataDir.empty() ? Prefs::defaultDataDir() : options.dataDir);
+    const std::string dataDir = options.dataDir.empty() ? Prefs::defaultDataDir() : options.dataDir;
+    // Two games on one store would each save over the other's progress.
+    if (const std::string refused = Prefs::lockDataDir(dataDir); !refused.empty()) {
+        std::fprintf(stderr, "mudlark: %s; close it first\n", refused.c_str());
+        return false;
+    }
+    Prefs::open(dataDir);
     Application::setLaunchesOpener(windowed);
+    return true;
 }
 
 bool Session::quit() {

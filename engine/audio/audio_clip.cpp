@@ -2,9 +2,22 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <string>
+
+#include "engine/core/scene_loader.h"
+
 namespace mud {
 
 std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path, std::string& error) {
+    // A regular file of bounded size: a clip's path may name a device or a FIFO.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        std::filesystem::file_size(path, ec) > SceneLoader::kMaxFileBytes || ec) {
+        error = "not a regular file of at most " +
+                std::to_string(SceneLoader::kMaxFileBytes >> 20) + " MiB";
+        return nullptr;
+    }
     SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;

@@ -12,6 +12,9 @@
 namespace mud {
 namespace {
 
+// Blocks per side and floors per building: the meshes and props grow with both.
+constexpr int kMaxBlocks = 32;
+constexpr int kMaxFloors = 60;
 constexpr float kLineWidth = 0.18f;
 constexpr float kLineHeight = 0.02f;
 constexpr float kParkingSlot = 6.5f;
@@ -46,15 +49,15 @@ std::string indexed(const char* base, int a, int b) {
 }  // namespace
 
 void CityGrid::describe(Schema<CityGrid>& s) {
-    s.field("blocksX", &CityGrid::blocksX);
-    s.field("blocksZ", &CityGrid::blocksZ);
+    s.field("blocksX", &CityGrid::blocksX, 1, kMaxBlocks);
+    s.field("blocksZ", &CityGrid::blocksZ, 1, kMaxBlocks);
     s.field("blockSize", &CityGrid::blockSize);
     s.field("streetWidth", &CityGrid::streetWidth);
     s.field("kerbHeight", &CityGrid::kerbHeight);
     s.field("groundMargin", &CityGrid::groundMargin);
     s.field("seed", &CityGrid::seed);
-    s.field("minFloors", &CityGrid::minFloors);
-    s.field("maxFloors", &CityGrid::maxFloors);
+    s.field("minFloors", &CityGrid::minFloors, 0, kMaxFloors);
+    s.field("maxFloors", &CityGrid::maxFloors, 0, kMaxFloors);
     s.field("floorHeight", &CityGrid::floorHeight);
     s.field("setback", &CityGrid::setback);
     s.field("buildingMaterials", &CityGrid::buildingMaterials);

@@ -11,12 +11,18 @@
 
 namespace mud {
 
+namespace {
+// Metres between copies: a line of at most a few thousand, and a step that always moves on.
+constexpr float kMinSpacing = 0.25f;
+constexpr float kMaxSpacing = 100000.0f;
+}  // namespace
+
 void PropLine::describe(Schema<PropLine>& s) {
     s.field("prefab", &PropLine::prefab);
     s.field("follow", &PropLine::follow);
     s.field("path", &PropLine::path);
     s.field("offset", &PropLine::offset);
-    s.field("spacing", &PropLine::spacing);
+    s.field("spacing", &PropLine::spacing, kMinSpacing, kMaxSpacing);
     s.field("from", &PropLine::from);
     s.field("to", &PropLine::to);
     s.field("yaw", &PropLine::yaw);

@@ -28,12 +28,14 @@ private:
 };
 
 constexpr int kTriesPerProp = 30;
+// Copies one scatter may place: each is a prefab instance.
+constexpr int kMaxCount = 5000;
 
 }  // namespace
 
 void PropScatter::describe(Schema<PropScatter>& s) {
     s.field("prefab", &PropScatter::prefab);
-    s.field("count", &PropScatter::count);
+    s.field("count", &PropScatter::count, 0, kMaxCount);
     s.field("seed", &PropScatter::seed);
     s.field("size", &PropScatter::size);
     s.field("spacing", &PropScatter::spacing);

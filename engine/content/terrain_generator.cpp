@@ -14,6 +14,11 @@ namespace mud {
 namespace {
 
 constexpr float kFarAway = 1e9f;
+// Samples per side and the tiles cut from them: a 1024-cell field is 8 MiB of heights and
+// clearances, and each tile is a mesh and a collider.
+constexpr int kMaxCells = 1024;
+constexpr int kMaxTiles = 64;
+constexpr int kMaxOctaves = 16;
 constexpr float kRibbonStep = 2.0f;
 
 float hash2(int x, int z, int seed) {
@@ -72,14 +77,14 @@ std::vector<float> averaged(const std::vector<float>& values, const std::vector<
 void TerrainGenerator::describe(Schema<TerrainGenerator>& s) {
     s.field("width", &TerrainGenerator::width);
     s.field("depth", &TerrainGenerator::depth);
-    s.field("cells", &TerrainGenerator::cells);
-    s.field("tiles", &TerrainGenerator::tiles);
+    s.field("cells", &TerrainGenerator::cells, 1, kMaxCells);
+    s.field("tiles", &TerrainGenerator::tiles, 1, kMaxTiles);
     s.field("maxHeight", &TerrainGenerator::maxHeight);
     s.field("baseHeight", &TerrainGenerator::baseHeight);
     s.field("seed", &TerrainGenerator::seed);
     s.field("amplitude", &TerrainGenerator::amplitude);
     s.field("featureSize", &TerrainGenerator::featureSize);
-    s.field("octaves", &TerrainGenerator::octaves);
+    s.field("octaves", &TerrainGenerator::octaves, 0, kMaxOctaves);
     s.field("material", &TerrainGenerator::material);
 }
 

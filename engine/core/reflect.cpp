@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/json_value.h"
 #include "engine/core/log.h"
@@ -60,6 +61,16 @@ namespace codec {
 
 void fail(ReadContext& cx, std::string message) {
     if (cx.error.empty()) cx.error = std::move(message);
+}
+
+std::string numberText(int x) {
+    return std::to_string(x);
+}
+
+std::string numberText(float x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
+    return text;
 }
 
 bool read(const Value& v, bool& out, ReadContext& cx) {

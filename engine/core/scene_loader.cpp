@@ -1,5 +1,6 @@
 #include "engine/core/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,6 +142,10 @@ std::shared_ptr<const json> prefabDocument(const std::string& rel, std::string& 
     }
     std::string text;
     if (!SceneLoader::readFile(path, text)) return nullptr;
+    if (SceneLoader::nestingDepth(text) > SceneLoader::kMaxJsonDepth) {
+        error = rel + ": " + SceneLoader::tooDeep();
+        return nullptr;
+    }
     auto doc = std::make_shared<json>();
     try {
         *doc = json::parse(text, nullptr, true, true);
@@ -287,7 +292,7 @@ struct SceneLoader::Builder {
     }
 
     GameObject* prefab(GameObject* parent, const std::string& rel, Scope& outer) {
-        if (rel.find("..") != std::string::npos) {
+        if (!insideContent(rel)) {
             b.fail(b.file + ": prefab '" + rel + "' not found");
             return nullptr;
         }
@@ -359,12 +364,56 @@ struct SceneLoader::Builder {
 };
 
 bool SceneLoader::readFile(const std::string& path, std::string& out) {
+    // A regular file of bounded size only: a content path may name a device, a FIFO or a
+    // file that never ends.
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::is_regular_file(status)) return false;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) return false;
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
+    std::string text(static_cast<size_t>(size), '\0');
+    f.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (static_cast<std::uintmax_t>(f.gcount()) != size) return false;
+    out = std::move(text);
     return true;
+}
+
+int SceneLoader::nestingDepth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            i = std::min(text.find('\n', i), text.size());
+        } else if (ch == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 1;
+        } else if (ch == '[' || ch == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::string SceneLoader::tooDeep() {
+    return "arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+}
+
+bool SceneLoader::insideContent(std::string_view rel) {
+    return !rel.empty() && rel.find("..") == std::string_view::npos;
 }
 
 std::string SceneLoader::scenePath(const std::string& name) {
@@ -373,6 +422,10 @@ std::string SceneLoader::scenePath(const std::string& name) {
 
 std::unique_ptr<Scene> SceneLoader::buildSceneFromText(const std::string& name, const std::string& text,
                                                        const std::string& fileLabel, std::string& error) {
+    if (nestingDepth(text) > kMaxJsonDepth) {
+        error = fileLabel + ": " + tooDeep();
+        return nullptr;
+    }
     json doc;
     try {
         doc = json::parse(text, nullptr, true, true);

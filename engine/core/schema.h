@@ -62,6 +62,8 @@ bool isArray(const Value& v, ReadContext& cx);
 size_t arraySize(const Value& v);
 const Value& arrayAt(const Value& v, size_t i);
 void fail(ReadContext& cx, std::string message);
+std::string numberText(int x);
+std::string numberText(float x);  // as short as it reads back
 
 void write(Value& v, bool x);
 void write(Value& v, int x);
@@ -201,6 +203,29 @@ public:
             }});
     }
 
+    // A number that content may set only from `min` to `max`: a count, size or resolution
+    // that a generator allocates or loops by, so that no scene can exhaust memory or time.
+    template <class F>
+        requires(std::is_same_v<F, int> || std::is_same_v<F, float>)
+    void field(std::string name, F T::*member, std::type_identity_t<F> min,
+               std::type_identity_t<F> max) {
+        fields.push_back(FieldInfo{
+            std::move(name),
+            [member, min, max](Component& c, const Value& v, ReadContext& cx) {
+                F x{};
+                if (!FieldCodec<F>::read(v, x, cx)) return false;
+                if (!(x >= min && x <= max)) {
+                    codec::fail(cx, "must be from " + codec::numberText(min) + " to " +
+                                        codec::numberText(max) + ", not " + codec::numberText(x));
+                    return false;
+                }
+                static_cast<T&>(c).*member = x;
+                return true;
+            },
+            [member](const Component& c, Value& v) {
+                FieldCodec<F>::write(v, static_cast<const T&>(c).*member);
+            }});
+    }
     // An enum field (or a wrapped one) written by name in scene files.
     template <class M, class E = typename FieldValue<M>::type>
         requires std::is_enum_v<E>

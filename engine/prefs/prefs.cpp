@@ -4,8 +4,15 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#if __has_include(<sys/file.h>) && !defined(__EMSCRIPTEN__)
+#include <sys/file.h>
+#define MUD_PREFS_FILE_LOCKS 1
+#else
+#define MUD_PREFS_FILE_LOCKS 0
+#endif
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -100,7 +107,29 @@ int eachRow(sqlite3* db, const char* sql, OnRow&& onRow) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// A row this store wrote, or nothing for one it would never write.
+std::optional<long long> exactInt(std::string_view text) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || at != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> exactDouble(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || at != end || text.empty() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+constexpr double kExactIntLimit = 9007199254740992.0;  // 2^53: every int64 below converts exactly
+
+// A row as this store reads it, or nothing for one it cannot read. A value stored in another
+// form than the type names (a hand edit, another tool) is read when it converts exactly: an
+// integer under a float, a decimal text under an int or a float, a whole float under an int.
 std::optional<Entry> entryFromRow(sqlite3_stmt* row) {
     if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_TEXT) {
         return std::nullopt;
@@ -111,25 +140,53 @@ std::optional<Entry> entryFromRow(sqlite3_stmt* row) {
     const int storage = sqlite3_column_type(row, 2);
     switch (*type) {
         case Type::Int:
-            if (storage != SQLITE_INTEGER) return std::nullopt;
-            entry.intValue = sqlite3_column_int64(row, 2);
+            if (storage == SQLITE_INTEGER) {
+                entry.intValue = sqlite3_column_int64(row, 2);
+            } else if (storage == SQLITE_FLOAT) {
+                const double value = sqlite3_column_double(row, 2);
+                if (!std::isfinite(value) || value != std::trunc(value) ||
+                    std::fabs(value) > kExactIntLimit) {
+                    return std::nullopt;
+                }
+                entry.intValue = static_cast<long long>(value);
+            } else if (storage == SQLITE_TEXT) {
+                const std::optional<long long> value = exactInt(columnText(row, 2));
+                if (!value) return std::nullopt;
+                entry.intValue = *value;
+            } else {
+                return std::nullopt;
+            }
             break;
         case Type::Float:
-            // SQLite turns a bound NaN into NULL.
             if (storage == SQLITE_NULL) {
+                // SQLite turns a bound NaN into NULL.
                 entry.floatValue = std::numeric_limits<double>::quiet_NaN();
                 break;
             }
-            if (storage != SQLITE_FLOAT) return std::nullopt;
-            entry.floatValue = sqlite3_column_double(row, 2);
+            if (storage == SQLITE_FLOAT) {
+                entry.floatValue = sqlite3_column_double(row, 2);
+            } else if (storage == SQLITE_INTEGER) {
+                const long long value = sqlite3_column_int64(row, 2);
+                if (std::fabs(static_cast<double>(value)) > kExactIntLimit) return std::nullopt;
+                entry.floatValue = static_cast<double>(value);
+            } else if (storage == SQLITE_TEXT) {
+                const std::optional<double> value = exactDouble(columnText(row, 2));
+                if (!value) return std::nullopt;
+                entry.floatValue = *value;
+            } else {
+                return std::nullopt;
+            }
             if (std::isfinite(entry.floatValue) &&
                 std::fabs(entry.floatValue) > std::numeric_limits<float>::max()) {
                 return std::nullopt;
             }
             break;
         case Type::String:
-            if (storage != SQLITE_TEXT) return std::nullopt;
-            entry.stringValue = columnText(row, 2);
+            if (storage == SQLITE_TEXT || storage == SQLITE_INTEGER) {
+                entry.stringValue = columnText(row, 2);
+            } else {
+                return std::nullopt;
+            }
             break;
     }
     return entry;
@@ -174,9 +231,18 @@ Outcome connect(const std::string& path, int flags, sqlite3** out) {
     return {};
 }
 
+// Rows that could not be read. Those under a key the game may write are set aside into
+// kAsideTable by the save that would otherwise overwrite them.
+struct Unreadable {
+    int count = 0;
+    std::set<std::string, std::less<>> keys;
+};
+
+constexpr const char* kAsideTable = "prefs_aside";
+
 // Checks that the file is an intact store of ours (creating the table in an empty one) and
 // reads its rows.
-Outcome readStore(sqlite3* db, Values& values, int& skipped) {
+Outcome readStore(sqlite3* db, Values& values, Unreadable& unreadable) {
     std::string check;
     int rc = eachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
         if (check.empty()) check = columnText(row, 0);
@@ -200,7 +266,11 @@ Outcome readStore(sqlite3* db, Values& values, int& skipped) {
                  [&](sqlite3_stmt* row) { columns.push_back(columnText(row, 1)); });
     if (rc != SQLITE_OK) return fromSqlite(db, rc);
     const std::vector<std::string> ours = {"key", "type", "value"};
-    if (objects != std::vector<std::string>{"table prefs"} || columns != ours) {
+    const bool knownObjects =
+        objects == std::vector<std::string>{"table prefs"} ||
+        (objects.size() == 2 && std::set<std::string>(objects.begin(), objects.end()) ==
+                                    std::set<std::string>{"table prefs", "table prefs_aside"});
+    if (!knownObjects || columns != ours) {
         return damaged("another program's database");
     }
 
@@ -210,7 +280,9 @@ Outcome readStore(sqlite3* db, Values& values, int& skipped) {
             std::string key = entry->key;
             read.insert_or_assign(std::move(key), std::move(*entry));
         } else {
-            ++skipped;
+            ++unreadable.count;
+            if (sqlite3_column_type(row, 0) == SQLITE_TEXT)
+                unreadable.keys.insert(columnText(row, 0));
         }
     });
     if (rc != SQLITE_OK) return fromSqlite(db, rc);
@@ -234,6 +306,53 @@ std::string asideName(const std::string& path) {
     return name;
 }
 
+// SQLite applies a rollback journal or a write-ahead log left beside the store to it on the
+// first read, and folds a log into it when the journal mode changes, whichever database they
+// came from. So they are tried on copies first: the store with its side files, then alone.
+constexpr const char* kJournals[] = {"-journal", "-wal"};
+
+bool hasJournal(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : kJournals) {
+        if (fs::exists(fs::symlink_status(path + suffix, ec))) return true;
+    }
+    return false;
+}
+
+// Opens a byte-for-byte copy of the store (and its journals, when asked) in a scratch folder
+// and checks it as open() would; the files themselves are never handed to SQLite.
+Outcome checkCopy(const std::string& path, bool withJournals) {
+    std::error_code ec;
+    std::string scratch = (fs::temp_directory_path(ec) / "mudlark-prefs-XXXXXX").string();
+    if (ec || !mkdtemp(scratch.data())) {
+        return unavailable("no scratch folder to check it in: " +
+                           std::string(std::strerror(errno)));
+    }
+    const fs::path copy = fs::path(scratch) / kFileName;
+    fs::copy_file(path, copy, ec);
+    for (const char* suffix : kJournals) {
+        std::error_code missing;
+        if (!ec && withJournals && fs::exists(fs::symlink_status(path + suffix, missing))) {
+            fs::copy_file(path + suffix, copy.string() + suffix, ec);
+        }
+    }
+    Outcome outcome;
+    if (ec) {
+        outcome = unavailable("cannot copy it to check it: " + ec.message());
+    } else {
+        sqlite3* db = nullptr;
+        outcome = connect(copy.string(), SQLITE_OPEN_READWRITE, &db);
+        if (outcome.fault == Fault::None) {
+            Values values;
+            Unreadable unreadable;
+            outcome = readStore(db, values, unreadable);
+        }
+        sqlite3_close(db);
+    }
+    fs::remove_all(scratch, ec);
+    return outcome;
+}
+
 // One log line however the reason reads: SQLite's integrity report spans lines.
 void logError(std::string text) {
     for (char& c : text) {
@@ -251,7 +370,9 @@ struct Store {
     Values values;
     std::set<std::string, std::less<>> changed;  // written or deleted since the last save
     std::set<std::string, std::less<>> mistypedReported;
+    Unreadable unreadable;
     bool cannotSaveReported = false;
+    Prefs::Notice notice = Prefs::Notice::None;
 
     ~Store() { disconnect(); }
 
@@ -272,21 +393,24 @@ struct Store {
         values.clear();
         changed.clear();
         mistypedReported.clear();
+        unreadable = {};
         cannotSaveReported = false;
+        notice = Prefs::Notice::None;
     }
 
     void reportCannotSave(const std::string& reason) {
         if (cannotSaveReported) return;
         cannotSaveReported = true;
+        if (notice == Prefs::Notice::None) notice = Prefs::Notice::CannotSave;
         const std::string where = path.empty() ? std::string() : " to " + path;
         logError("prefs: progress cannot be saved" + where + " (" + reason +
                  "); keeping it in memory");
     }
 
     // Opens the file, reads it and readies the statements save() runs.
-    Outcome attach(int& skipped) {
+    Outcome attach() {
         Outcome outcome = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
-        if (outcome.fault == Fault::None) outcome = readStore(db, values, skipped);
+        if (outcome.fault == Fault::None) outcome = readStore(db, values, unreadable);
         if (outcome.fault != Fault::None) return outcome;
         // A write-ahead log synced on every commit: a committed save outlives a crash or a
         // power cut at the cost of one sync (a rollback journal with a synced directory took
@@ -329,10 +453,12 @@ struct Store {
         fs::rename(path, target, ec);
         if (ec) {
             cannotSaveReported = true;
+            notice = Prefs::Notice::CannotSave;
             logError("prefs: " + path + " is damaged (" + reason + ") and cannot be moved aside (" +
                      ec.message() + "); progress cannot be saved");
             return false;
         }
+        notice = Prefs::Notice::SetAside;
         // A journal left beside the file belongs to it: replayed into a new store it would
         // bring the damage back.
         for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -343,6 +469,45 @@ struct Store {
         logError("prefs: " + path + " is damaged (" + reason + "); moved it to " + target +
                  " and started from defaults");
         return true;
+    }
+
+    // Journals that do not belong to an intact store are moved aside unapplied; the store
+    // keeps its own content. False leaves the store in memory only.
+    bool setJournalsAside(const std::string& reason) {
+        std::string moved;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const std::string file = path + suffix;
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(file, ec))) continue;
+            const std::string target = asideName(file);
+            fs::rename(file, target, ec);
+            if (ec) {
+                cannotSaveReported = true;
+                notice = Prefs::Notice::CannotSave;
+                logError("prefs: " + file + " does not belong to " + path + " (" + reason +
+                         ") and cannot be moved aside (" + ec.message() +
+                         "); progress cannot be saved");
+                return false;
+            }
+            moved += (moved.empty() ? "" : ", ") + target;
+        }
+        logError("prefs: the journal beside " + path + " does not belong to it (" + reason +
+                 "); moved it to " + moved + " and kept the store");
+        return true;
+    }
+
+    // Settles the journals beside the store before SQLite may apply them. False when the
+    // store cannot be used (reported).
+    bool settleJournals() {
+        std::error_code ec;
+        if (!hasJournal(path) || !fs::exists(fs::symlink_status(path, ec))) return true;
+        const Outcome whole = checkCopy(path, true);
+        if (whole.fault == Fault::None) return true;  // a crash's journal: SQLite applies it
+        const Outcome alone = checkCopy(path, false);
+        if (alone.fault == Fault::None) return setJournalsAside(whole.reason);
+        if (alone.fault == Fault::Damaged) return setAside(alone.reason);
+        reportCannotSave(alone.reason);
+        return false;
     }
 
     int bindAndStep(sqlite3_stmt* stmt, const Entry* entry, const std::string& key) {
@@ -372,16 +537,49 @@ struct Store {
     // Every changed key in one transaction; "" when it committed, else what failed.
     std::string writeChanges() {
         int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        std::vector<std::string> movedAside;
         for (auto key = changed.begin(); rc == SQLITE_OK && key != changed.end(); ++key) {
+            if (unreadable.keys.contains(*key)) {
+                rc = keepAside(*key);
+                movedAside.push_back(*key);
+                if (rc != SQLITE_OK) break;
+            }
             const auto it = values.find(*key);
             rc = it == values.end() ? bindAndStep(erase, nullptr, *key)
                                     : bindAndStep(upsert, &it->second, *key);
         }
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) return {};
+        if (rc == SQLITE_OK) {
+            for (const std::string& key : movedAside) {
+                unreadable.keys.erase(key);
+                Log::info("prefs: the unreadable row of '" + key + "' is kept in " + kAsideTable +
+                          " of " + path);
+            }
+            return {};
+        }
         std::string error = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
+    }
+
+    // Copies the row the game is about to overwrite into the side table, in the save's
+    // transaction: what could not be read is kept for the player or a tool to recover.
+    int keepAside(const std::string& key) {
+        int rc = sqlite3_exec(db,
+                              "CREATE TABLE IF NOT EXISTS prefs_aside (key, type, value, "
+                              "found TEXT NOT NULL)",
+                              nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db,
+                                "INSERT INTO prefs_aside (key, type, value, found) SELECT key, "
+                                "type, value, datetime('now') FROM prefs WHERE key = ?1",
+                                -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
     void assign(Entry entry) {
@@ -469,24 +667,60 @@ void Prefs::open(const std::string& dataDir) {
     }
     if (std::optional<std::string> problem = fileProblem(s.path)) {
         if (!s.setAside(*problem)) return;
+    } else if (!s.settleJournals()) {
+        return;
     }
-    int skipped = 0;
-    Outcome outcome = s.attach(skipped);
+    Outcome outcome = s.attach();
     if (outcome.fault == Fault::Damaged) {
         s.disconnect();
         s.values.clear();
-        skipped = 0;
+        s.unreadable = {};
         if (!s.setAside(outcome.reason)) return;
-        outcome = s.attach(skipped);
+        outcome = s.attach();
     }
     if (outcome.fault != Fault::None) {
         s.disconnect();
         s.reportCannotSave(outcome.reason);
     }
-    if (skipped > 0) {
-        Log::warning("prefs: skipped " + std::to_string(skipped) + " unreadable entries in " +
-                     s.path);
+    if (s.unreadable.count > 0) {
+        Log::warning("prefs: skipped " + std::to_string(s.unreadable.count) +
+                     " unreadable entries in " + s.path + "; a save that writes their keys keeps " +
+                     "them in " + kAsideTable);
     }
+}
+
+std::string Prefs::lockDataDir(const std::string& dataDir) {
+#if MUD_PREFS_FILE_LOCKS
+    // An flock on the directory itself: held while the process lives, released by the kernel
+    // however it ends, so a killed game never blocks the next start, and nothing is left on
+    // disk. A directory that cannot be opened is left to open() to report.
+    static int held = -1;
+    if (held >= 0) ::close(held);
+    held = -1;
+    if (dataDir.empty()) return {};
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    const int fd = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return "another game is running on the data directory " + dataDir;
+        return {};
+    }
+    held = fd;
+#else
+    (void)dataDir;
+#endif
+    return {};
+}
+
+Prefs::Notice Prefs::notice() {
+    return store().notice;
+}
+
+void Prefs::dismissNotice() {
+    store().notice = Notice::None;
 }
 
 void Prefs::openInMemory() {
@@ -600,6 +834,7 @@ bool Prefs::save() {
     }
     s.changed.clear();
     s.cannotSaveReported = false;
+    if (s.notice == Notice::CannotSave) s.notice = Notice::None;
     persistStoreFiles();
     return true;
 }

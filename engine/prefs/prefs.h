@@ -25,8 +25,10 @@ public:
     };
 
     // Opens (or creates) DIR/prefs.db. A damaged or foreign file is renamed aside and the
-    // store starts empty; an unwritable directory keeps values in memory only. Each is
-    // reported once in the log.
+    // store starts empty; a journal or log beside an intact file that does not belong to it is
+    // renamed aside unapplied; an unwritable directory keeps values in memory only. Each is
+    // reported once in the log. A row that cannot be read is kept, and moved to a side table
+    // by the save that writes its key.
     static void open(const std::string& dataDir);
     // No file at all: tests and tools.
     static void openInMemory();
@@ -46,6 +48,17 @@ public:
     // True when every write so far is on disk (always, for a store in memory). On false the
     // values stay in memory, and later saves try again unless the file could not be opened.
     static bool save();
+
+    // Claims the data directory for this process until it exits; "" when claimed (or on a
+    // platform without file locks), else one line saying why not. Called before open().
+    static std::string lockDataDir(const std::string& dataDir);
+
+    // What the player should be told about the store: nothing, that the file was damaged and
+    // set aside (the game goes on from defaults), or that progress cannot be saved right now.
+    // A later save that succeeds clears the latter; the log says it all either way.
+    enum class Notice { None, SetAside, CannotSave };
+    static Notice notice();
+    static void dismissNotice();
 
     static std::vector<Entry> entries();      // what is in memory
     static std::vector<Entry> diskEntries();  // what a fresh open would read

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_loader.h"
 #include "engine/core/scene_manager.h"
 
 namespace mud {
@@ -192,9 +193,12 @@ void MaterialLibrary::reset() {
 
 std::string MaterialLibrary::load(const std::string& path) {
     loaded_ = true;
-    std::ifstream in(path);
-    if (!in) return path + ": cannot be read";
-    json doc = json::parse(in, nullptr, false, true);
+    std::string text;
+    if (!SceneLoader::readFile(path, text)) return path + ": cannot be read";
+    if (SceneLoader::nestingDepth(text) > SceneLoader::kMaxJsonDepth) {
+        return path + ": " + SceneLoader::tooDeep();
+    }
+    json doc = json::parse(text, nullptr, false, true);
     if (doc.is_discarded() || !doc.is_object()) return path + ": is not a JSON object";
     std::vector<Material> materials;
     std::vector<Skybox> skyboxes;
@@ -265,8 +269,10 @@ void MaterialLibrary::checkMaterialName(std::string_view field, std::string_view
     const std::string dir = SceneManager::contentDir();
     auto [at, added] = namesByDir.try_emplace(dir);
     if (added) {
-        std::ifstream in(dir + "/materials.json");
-        const json doc = in ? json::parse(in, nullptr, false, true) : json();
+        std::string text;
+        const bool read = SceneLoader::readFile(dir + "/materials.json", text) &&
+                          SceneLoader::nestingDepth(text) <= SceneLoader::kMaxJsonDepth;
+        const json doc = read ? json::parse(text, nullptr, false, true) : json();
         if (doc.is_object() && doc.contains("materials") && doc["materials"].is_object()) {
             at->second.emplace();
             for (const auto& [n, v] : doc["materials"].items()) at->second->insert(n);

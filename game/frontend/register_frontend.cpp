@@ -9,6 +9,7 @@
 #include "game/frontend/panel_switch.h"
 #include "game/frontend/privacy_policy.h"
 #include "game/frontend/radial_loading_bar.h"
+#include "game/frontend/save_notice.h"
 #include "game/frontend/scene_link.h"
 #include "game/frontend/select_vehicle.h"
 #include "game/frontend/settings_panel.h"
@@ -33,6 +34,7 @@ void registerFrontendTypes() {
     r.add<SettingsPanel>("SettingsPanel");
     r.add<LevelRecordView>("LevelRecordView");
     r.add<StarTotal>("StarTotal");
+    r.add<SaveNotice>("SaveNotice");
 }
 
 }  // namespace mud::game

@@ -396,8 +396,6 @@ void GamePlayManager::LevelComplete() {
     } else {
         logUnset("records");
     }
-    // Saved here as well: a replayed level unlocks nothing, so nextLevel would not save it.
-    Prefs::save();
     if (currencyText) {
         // Halves to the even neighbour, as the coin balance is shown everywhere.
         const long shown = std::lrint(timeLeft + kRewardBase);
@@ -413,20 +411,26 @@ void GamePlayManager::LevelComplete() {
     GC::isLevelComplete = true;
     Log::info("activeLevel : " + std::to_string(GC::activeLevel));
     Log::info("activeCharacter : " + std::to_string(GC::activeCharacter));
-    nextLevel();
+    advanceLevel();
     toggleRatePanel(true);
+    // One save for the whole completion: the coins and the unlock reach the disk together.
+    Prefs::save();
     GC::privacyCount += 1;
     showNativeAd();
     Time::setTimeScale(0);
 }
 
 void GamePlayManager::nextLevel() {
+    if (advanceLevel()) Prefs::save();
+}
+
+bool GamePlayManager::advanceLevel() {
     const int unlocked = Prefs::getInt(GC::unlockedLevels, 0);
     GC::activeLevel += 1;
-    if (GC::activeLevel - 1 < unlocked) return;
+    if (GC::activeLevel - 1 < unlocked) return false;
     Log::info("activeLevelAfterIncrement : " + std::to_string(GC::activeLevel));
     Prefs::setInt(GC::unlockedLevels, GC::activeLevel);
-    Prefs::save();
+    return true;
 }
 
 void GamePlayManager::GameOver() {

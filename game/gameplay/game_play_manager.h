@@ -105,6 +105,8 @@ private:
     void setActive(const Ref<GameObject>& object, const char* field, bool active);
     void showNativeAd();
     void showControlsPicture(const std::string& picture);
+    // nextLevel's rule without the save; true when it unlocked a level.
+    bool advanceLevel();
 
     bool gameOverOneTime = false;
     bool steeringCheck = false;

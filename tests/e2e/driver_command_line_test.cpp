@@ -1,4 +1,8 @@
+#include <signal.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +150,130 @@ TEST(CommandLine, ARunThatCannotStartSaysWhyAndExitsOne) {
         EXPECT_NE(noWindow.err.find("mudlark --headless"), std::string::npos) << noWindow.err;
     }
     EXPECT_EQ(mudlark({"--window-available"}, true).exitCode, 1);
+}
+
+// Two games on one data directory would each save over the other's coins: the second is
+// refused, and a game that was killed leaves nothing that blocks the next start.
+TEST(CommandLine, ASecondGameOnTheSameDataDirectoryIsRefused) {
+    ScratchDir data;
+    const std::vector<std::string> args = {
+        "--headless", "--drive",    "--content",         MUD_FIXTURES_DIR "/driver",
+        "--scene",    "DriverMain", "--test-components", "--data-dir",
+        data.path()};
+    MudlarkProcess first({args});
+    ASSERT_NE(first.exchange(R"({"cmd":"frames","n":1})"), "");
+    std::vector<std::string> again = args;
+    again.insert(again.begin(), {"--frames", "1"});
+    again.erase(std::find(again.begin(), again.end(), "--drive"));
+    const Result second = mudlark(again);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "mudlark: another game is running on the data directory " + data.path() +
+                              "; close it first\n");
+
+    kill(first.pid(), SIGKILL);
+    EXPECT_EQ(first.finish().exitCode, 128 + SIGKILL);
+    const Result afterKill = mudlark(again);
+    EXPECT_EQ(afterKill.exitCode, 0) << afterKill.err;
+}
+
+// Content an author can write that would crash, exhaust memory or hang a careless loader:
+// one error naming the file, the object and the field, from --check-scenes and from loading.
+TEST(CommandLine, HostileContentIsOneErrorAndNeverACrash) {
+    struct Case {
+        const char* what;
+        std::string scene;  // scenes/Hostile.json; empty: a plain scene
+        std::string ads;    // ads.json; empty: none
+        std::vector<std::string> mentions;
+        bool loadFails = true;
+    };
+    const auto component = [](const std::string& fields) {
+        return R"({"objects": [{"name": "A", "components": [{)" + fields + "}]}]}";
+    };
+    const std::string plain = R"({"objects": [{"name": "A"}]})";
+    const Case cases[] = {
+        {"a value nested 200,000 deep",
+         component(R"("type": "Text", "text": )" + std::string(200000, '[') +
+                   std::string(200000, ']')),
+         "",
+         {"scenes/Hostile.json", "nest deeper than 160"}},
+        {"a terrain of two billion cells",
+         component(R"("type": "TerrainGenerator", "cells": 2000000000)"),
+         "",
+         {"scenes/Hostile.json", "'A'", "TerrainGenerator.cells", "from 1 to 1024"}},
+        {"two billion scattered props",
+         component(R"("type": "PropScatter", "count": 2000000000)"),
+         "",
+         {"scenes/Hostile.json", "'A'", "PropScatter.count", "from 0 to 5000"}},
+        {"a prop line that never moves on",
+         component(R"("type": "PropLine", "spacing": 1e-30)"),
+         "",
+         {"scenes/Hostile.json", "'A'", "PropLine.spacing", "from 0.25"}},
+        {"an animator controller outside the content folder",
+         component(R"("type": "Animator", "controller": "../../../../dev/zero")"),
+         "",
+         {"scenes/Hostile.json", "'A'", "Animator.controller", "outside the content folder"}},
+        {"an animator controller that is a device",
+         component(R"("type": "Animator", "controller": "zero")"),
+         "",
+         {"scenes/Hostile.json", "'A'", "Animator.controller", "'zero' not found"}},
+        {"a truncated ads.json",
+         plain,
+         R"({"placements": [)",
+         {"ads.json", "not valid JSON"},
+         false},
+        {"an empty ads.json", plain, " ", {"ads.json", "not valid JSON"}, false},
+        {"ads.json of the wrong types",
+         plain,
+         R"({"placements": {"kind": 3}})",
+         {"ads.json", "placements: expected an array"},
+         false},
+        {"an ad filled every 0th time",
+         plain,
+         R"({"placements": [{"kind": "banner", "adUnit": "u", "fill": {"every": 0}}]})",
+         {"ads.json", "placements[0].fill"},
+         false},
+        {"an ad that waits 1e20 seconds",
+         plain,
+         R"({"placements": [{"kind": "interstitial", "adUnit": "u", "closeDelaySeconds": 1e20}]})",
+         {"ads.json", "placements[0].closeDelaySeconds", "from 0 to 86400"},
+         false},
+        {"an ad with a negative delay",
+         plain,
+         R"({"placements": [{"kind": "rewarded", "adUnit": "u", "readySeconds": -2}]})",
+         {"ads.json", "placements[0].readySeconds"},
+         false},
+        {"an ad with a missing creative",
+         plain,
+         R"({"placements": [{"kind": "native", "adUnit": "u", "creatives": ["gone"]}]})",
+         {"ads.json", "no creative named \"gone\""},
+         false},
+        {"ads.json a directory", plain, "/", {"ads.json", "cannot be read"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir content, data;
+        const std::filesystem::path dir = content.path();
+        std::filesystem::create_directories(dir / "scenes");
+        std::ofstream(dir / "scenes" / "Hostile.json") << c.scene;
+        std::filesystem::create_symlink("/dev/zero", dir / "zero");
+        if (c.ads == "/") {
+            std::filesystem::create_directory(dir / "ads.json");
+        } else if (!c.ads.empty()) {
+            std::ofstream(dir / "ads.json") << c.ads;
+        }
+        const Result check = mudlark({"--check-scenes", "--content", content.path()});
+        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+        EXPECT_EQ(lineCount(check.out), 1) << check.out;
+        for (const std::string& m : c.mentions) {
+            EXPECT_NE(check.out.find(m), std::string::npos) << m << " in " << check.out;
+        }
+        const Result load = mudlark({"--headless", "--frames", "2", "--content", content.path(),
+                                     "--scene", "Hostile", "--data-dir", data.path()});
+        EXPECT_EQ(load.exitCode, c.loadFails ? 1 : 0) << load.err;
+        for (const std::string& m : c.loadFails ? c.mentions : std::vector<std::string>{}) {
+            EXPECT_NE(load.err.find(m), std::string::npos) << m << " in " << load.err;
+        }
+    }
 }
 
 class Seeds : public DriverSession {

@@ -1,3 +1,4 @@
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,13 @@ TEST_F(Driver, GameStateIsReadAndWrittenByFieldName) {
     EXPECT_NE(refused({{"cmd", "setState"}, {"field", "nope"}, {"value", 1}})
                   .find("no game-state field 'nope'"),
               std::string::npos);
+    // The game counts on from what it is given (the next level, one more failure).
+    for (int beyond : {INT_MAX, INT_MIN, 1000001, -1000001}) {
+        EXPECT_NE(refused({{"cmd", "setState"}, {"field", "activeLevel"}, {"value", beyond}})
+                      .find("takes -1000000 to 1000000"),
+                  std::string::npos)
+            << beyond;
+    }
     EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["probeLevel"], 7);
 
     // The game's own state is there too; its store settings can be read but not written.
@@ -268,8 +276,9 @@ TEST_F(Driver, GameStateIsReadAndWrittenByFieldName) {
     ok({{"cmd", "setState"}, {"field", "activeLevel"}, {"value", 5}});
     EXPECT_EQ(ok({{"cmd", "state"}})["fields"]["activeLevel"], 5);
     ASSERT_TRUE(fields["packageName"].is_string());
-    EXPECT_NE(refused({{"cmd", "setState"}, {"field", "packageName"}, {"value", "x"}}).find("read-only"),
-              std::string::npos);
+    EXPECT_NE(
+        refused({{"cmd", "setState"}, {"field", "packageName"}, {"value", "x"}}).find("read-only"),
+        std::string::npos);
 }
 
 TEST_F(Driver, LogAndUrlsReportWhatTheGameDid) {

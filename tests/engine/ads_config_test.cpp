@@ -94,7 +94,7 @@ TEST_F(AdsConfigTest, MissingFileLogsOneLineAndKeepsRunning) {
     EXPECT_EQ(Log::countContaining("/nonexistent/ads.json"), 1u);
     AdSdk::initialize(true);  // does not try the default file on top
     EXPECT_TRUE(AdSdk::initialized());
-    EXPECT_TRUE(AdSdk::config().placements.empty());
+    EXPECT_EQ(AdSdk::config().appId, "built-in");
     EXPECT_EQ(Log::count(), 1u);
 }
 

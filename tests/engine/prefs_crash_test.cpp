@@ -59,14 +59,14 @@ bool readReady(int fd, std::chrono::nanoseconds wait, std::string& out) {
 }
 
 // Runs the writer on dir and kills it `delay` after it says it started.
-Printed runAndKill(const std::string& dir, std::chrono::microseconds delay) {
+Printed runAndKill(const char* writer, const std::string& dir, std::chrono::microseconds delay) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(fds[1], STDOUT_FILENO);
-        execl(MUD_PREFS_CRASH_WRITER, "prefs_crash_writer", dir.c_str(), nullptr);
+        execl(writer, writer, dir.c_str(), nullptr);
         _exit(127);
     }
     close(fds[1]);
@@ -105,7 +105,7 @@ std::string integrityCheck(const fs::path& file) {
 }
 
 // Empty when the store reads as one whole save of the writer (or none at all).
-std::string inconsistency(int counter) {
+std::string savesTorn(int counter) {
     std::ostringstream why;
     if (counter == 0) {
         if (!Prefs::entries().empty()) why << "keys without a counter";
@@ -124,7 +124,30 @@ std::string inconsistency(int counter) {
     return why.str();
 }
 
-TEST(PrefsCrash, EverySaveThatReturnedSurvivesSigkill) {
+// Empty when the store holds the coins of exactly the completions it holds the unlocks of.
+std::string completionTorn(int unlocked) {
+    const bool hasUnlock = Prefs::hasKey("unlockedLevels");
+    if (!hasUnlock) return Prefs::hasKey("currency") ? "coins without the unlock" : "";
+    const float coins = Prefs::getFloat("currency", -1.0f);
+    if (coins == 400.0f * static_cast<float>(unlocked - 1)) return "";
+    return "currency " + std::to_string(coins) + " with unlockedLevels " + std::to_string(unlocked);
+}
+
+struct Writer {
+    const char* name;
+    const char* program;
+    const char* counterKey;  // what the writer prints after each save that returned
+    std::string (*torn)(int counter);
+};
+
+void PrintTo(const Writer& w, std::ostream* out) {
+    *out << w.name;
+}
+
+class PrefsCrash : public testing::TestWithParam<Writer> {};
+
+TEST_P(PrefsCrash, EverySaveThatReturnedSurvivesSigkill) {
+    const Writer& w = GetParam();
     constexpr int kKills = 200;
     std::string pattern = (fs::path(testing::TempDir()) / "mud-prefs-crash-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -133,10 +156,12 @@ TEST(PrefsCrash, EverySaveThatReturnedSurvivesSigkill) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> delayUs(0, 30000);
     int survived = 0;
+    int torn = 0;
     int afterASave = 0;
     int counter = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        const Printed printed = runAndKill(dir.string(), std::chrono::microseconds(delayUs(rng)));
+        const Printed printed =
+            runAndKill(w.program, dir.string(), std::chrono::microseconds(delayUs(rng)));
         ASSERT_TRUE(printed.started) << "the writer did not start";
         if (printed.lastSaved) ++afterASave;
 
@@ -149,15 +174,18 @@ TEST(PrefsCrash, EverySaveThatReturnedSurvivesSigkill) {
         Prefs::open(dir.string());
         if (Log::count() != logMark) failure += "open logged: " + Log::lines().back().text + "; ";
         const int previous = counter;
-        counter = Prefs::getInt("counter");
+        counter = Prefs::getInt(w.counterKey);
         if (counter < previous)
             failure += "counter went back from " + std::to_string(previous) + "; ";
         if (printed.lastSaved && counter < *printed.lastSaved) {
             failure += "saved " + std::to_string(*printed.lastSaved) + " but read " +
                        std::to_string(counter) + "; ";
         }
-        const std::string torn = inconsistency(counter);
-        if (!torn.empty()) failure += "half a save: " + torn;
+        const std::string half = w.torn(counter);
+        if (!half.empty()) {
+            ++torn;
+            failure += "half a save: " + half;
+        }
         Prefs::close();
         if (failure.empty()) {
             ++survived;
@@ -165,12 +193,21 @@ TEST(PrefsCrash, EverySaveThatReturnedSurvivesSigkill) {
             ADD_FAILURE() << "kill " << kill << ": " << failure;
         }
     }
-    std::printf("prefs crash: %d/%d kills survived (%d after a save returned, counter %d)\n",
-                survived, kKills, afterASave, counter);
+    std::printf(
+        "prefs crash, %s: %d kills tried, %d survived, %d torn (%d after a save returned, "
+        "counter %d)\n",
+        w.name, kKills, survived, torn, afterASave, counter);
     EXPECT_EQ(survived, kKills);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, PrefsCrash,
+    testing::Values(Writer{"saves", MUD_PREFS_CRASH_WRITER, "counter", savesTorn},
+                    Writer{"completions", MUD_COMPLETION_CRASH_WRITER, "unlockedLevels",
+                           completionTorn}),
+    [](const testing::TestParamInfo<Writer>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace mud

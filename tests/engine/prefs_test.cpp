@@ -356,24 +356,47 @@ TEST_F(PrefsTest, DamagedOrForeignFileIsSetAsideWithItsBytesAndTheStoreStartsEmp
     }
 }
 
-TEST_F(PrefsTest, RowsThisStoreNeverWritesAreSkippedAndTheRestIsKept) {
+// Rows stored in another form than their type names are read when they convert exactly; the
+// rest are skipped, and kept in a side table by the save that writes their key.
+TEST_F(PrefsTest, RowsOfAnotherStoredTypeReadWhenExactAndTheRestAreKeptAside) {
     runSql(storeFile(),
            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
            "WITHOUT ROWID;"
-           "INSERT INTO prefs VALUES ('unlockedLevels', 'int', 4), ('currency', 'float', 9.5),"
+           "INSERT INTO prefs VALUES ('unlockedLevels', 'int', '6'), ('currency', 'float', 2500),"
            " ('car2', 'int', 'one'), ('car3', 'blob', 1), ('car4', 'float', 1e300),"
-           " ('rateUs', 'string', 1);");
+           " ('rateUs', 'string', 1), ('privacy', 'int', 1.0), ('half', 'float', '2.5'),"
+           " ('frac', 'int', 1.5), ('spaced', 'int', ' 6');");
     Prefs::open(dir_.string());
-    EXPECT_EQ(Prefs::getInt("unlockedLevels"), 4);
-    EXPECT_EQ(Prefs::getFloat("currency"), 9.5f);
-    EXPECT_EQ(Prefs::entries().size(), 2u);
+    EXPECT_EQ(Prefs::getInt("unlockedLevels"), 6);
+    EXPECT_EQ(Prefs::getFloat("currency"), 2500.0f);
+    EXPECT_EQ(Prefs::getString("rateUs"), "1");
+    EXPECT_EQ(Prefs::getInt("privacy"), 1);
+    EXPECT_EQ(Prefs::getFloat("half"), 2.5f);
+    EXPECT_EQ(Prefs::entries().size(), 5u);
     EXPECT_EQ(errorsLogged(), 0u);
-    EXPECT_TRUE(Log::contains("skipped 4", logMark_));
+    EXPECT_TRUE(Log::contains("skipped 5", logMark_));
     EXPECT_TRUE(setAsideFiles().empty());
     Prefs::setInt("car2", 1);
+    Prefs::setInt("frac", 2);
+    Prefs::deleteKey("frac");
     EXPECT_TRUE(Prefs::save());
+    EXPECT_TRUE(Log::contains("'car2' is kept in prefs_aside", logMark_));
     Prefs::open(dir_.string());
     EXPECT_EQ(Prefs::getInt("car2"), 1);
+    EXPECT_EQ(errorsLogged(), 0u);
+    Prefs::close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+    std::vector<std::string> aside;
+    sqlite3_exec(
+        db, "SELECT key || '=' || type || ':' || value FROM prefs_aside ORDER BY key",
+        [](void* out, int, char** row, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(row[0]);
+            return 0;
+        },
+        &aside, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(aside, (std::vector<std::string>{"car2=int:one", "frac=int:1.5"}));
 }
 
 TEST_F(PrefsTest, StrayJournalMovesAsideWithItsDamagedStore) {

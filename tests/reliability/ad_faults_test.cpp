@@ -209,7 +209,7 @@ TEST(AdFaults, ARewardThatNeverComesChangesNothingAndNeverBlocks) {
     if (scenes.empty()) GTEST_SKIP() << "no shipped scene offers a rewarded video yet";
     const NoVideo settings[] = {
         {"a rewarded video that never gets ready",
-         adsWith("rewarded", [](json& p) { p["readySeconds"] = 1e9; })},
+         adsWith("rewarded", [](json& p) { p["readySeconds"] = 86400; })},
         {"every placement unfilled", adsWith("", [](json& p) { p["fill"] = "never"; })},
     };
     for (const NoVideo& s : settings) {
@@ -282,7 +282,7 @@ TEST(AdFaults, AnAdsFileWithNumbersOutOfRangeIsRefusedInOneLine) {
     EXPECT_FALSE(AdSdk::configureFromText(
         adsWith("interstitial", [](json& p) { p["durationSeconds"] = 1e300; })));
     EXPECT_EQ(Log::count() - mark, 1u);
-    EXPECT_TRUE(AdSdk::config().placements.empty());
+    EXPECT_EQ(AdSdk::config().appId, "built-in");
     AdSdk::reset();
 }
 

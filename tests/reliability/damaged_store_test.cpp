@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <random>
 #include <string>
@@ -103,6 +104,59 @@ std::vector<fs::path> setAside(const fs::path& dir) {
     return found;
 }
 
+// The first text column of every row a query gives.
+std::vector<std::string> rowsOf(const fs::path& file, const char* sql) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql,
+            [](void* out, int, char** row, char**) {
+                static_cast<std::vector<std::string>*>(out)->push_back(row[0] ? row[0] : "NULL");
+                return 0;
+            },
+            &rows, nullptr);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// A journal that another database's crash left: `other` is mid-transaction (rollback journal)
+// or holds committed frames in its log (write-ahead log) when its side file is copied over.
+void placeForeignJournal(const fs::path& dir, const char* suffix) {
+    writeStore(dir, progress);
+    const fs::path other = dir / "other.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    const bool wal = std::string(suffix) == "-wal";
+    const std::string sql =
+        // Without syncs the journal's record count is left open, so all of it is replayed.
+        std::string(wal ? "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                        : "PRAGMA synchronous=OFF;") +
+        "CREATE TABLE scores (player TEXT, points INTEGER);"
+        "INSERT INTO scores VALUES ('ann', 12);" +
+        (wal ? "" : "BEGIN; CREATE TABLE more (x); INSERT INTO scores VALUES ('bob', 3);");
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    fs::copy_file(other.string() + suffix, dir / (std::string("prefs.db") + suffix));
+    sqlite3_close(db);
+    fs::remove(other);
+}
+
+void expectProgress() {
+    EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), 6);
+    EXPECT_EQ(Prefs::getFloat("currency", -1.0f), 2500.5f);
+    EXPECT_EQ(Prefs::getInt("car2", -1), 1);
+}
+
+// The player's progress, then a hand edit of the file.
+std::function<void(const fs::path&)> edited(std::string sql) {
+    return [sql](const fs::path& dir) {
+        writeStore(dir, progress);
+        runSql(dir / "prefs.db", sql.c_str());
+    };
+}
+
 void expectFirstRunKeys() {
     EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), 1);
     EXPECT_EQ(Prefs::getFloat("currency", -1.0f), 500.0f);
@@ -116,6 +170,7 @@ struct StoreCase {
     const char* line;  // the one problem line says this; "" when there is nothing to report
     std::function<void()> stored;  // the store as the next run reads it
     bool playerPermissions = false;
+    bool journalAside = false;  // the store is kept; its journals are moved aside unapplied
 };
 
 const StoreCase kStoreCases[] = {
@@ -221,6 +276,29 @@ const StoreCase kStoreCases[] = {
          });
      },
      false, "currency", [] { EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), 6); }},
+    // Hand-edited rows: a number in another storage form than its type names is that number.
+    {"IntegerUnderFloatCurrency", edited("UPDATE prefs SET value = 2500 WHERE key = 'currency'"),
+     false, "",
+     [] {
+         EXPECT_EQ(Prefs::getFloat("currency", -1.0f), 2500.0f);
+         EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), 6);
+     }},
+    {"TextUnderIntUnlockedLevels",
+     edited("UPDATE prefs SET value = '6' WHERE key = 'unlockedLevels'"), false, "",
+     expectProgress},
+    // Unreadable: the game starts from the first-run coins, and the row is kept aside.
+    {"BlobUnderCurrency", edited("UPDATE prefs SET value = x'00ff' WHERE key = 'currency'"), false,
+     "skipped 1 unreadable",
+     [] {
+         EXPECT_EQ(Prefs::getFloat("currency", -1.0f), 500.0f);
+         EXPECT_EQ(Prefs::getInt("unlockedLevels", -1), 6);
+         EXPECT_EQ(rowsOf(Prefs::path(), "SELECT key || ' ' || hex(value) FROM prefs_aside"),
+                   std::vector<std::string>{"currency 00FF"});
+     }},
+    {"ForeignRollbackJournal", [](const fs::path& dir) { placeForeignJournal(dir, "-journal"); },
+     false, "does not belong to it", expectProgress, false, true},
+    {"ForeignWriteAheadLog", [](const fs::path& dir) { placeForeignJournal(dir, "-wal"); }, false,
+     "does not belong to it", expectProgress, false, true},
 };
 
 void PrintTo(const StoreCase& c, std::ostream* out) {
@@ -237,11 +315,27 @@ TEST_P(DamagedStore, TheGameStartsSaysSoOnceAndLosesNothing) {
     c.place(dir);
     fs::permissions(dir / "prefs.db", fs::perms::owner_read, fs::perm_options::add);
     const std::string before = snapshot(dir / "prefs.db");
+    std::map<std::string, std::string> journalsBefore;
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const fs::path journal = dir / (std::string("prefs.db") + suffix);
+        if (fs::exists(journal)) journalsBefore[suffix] = readBytes(journal);
+    }
     if (c.playerPermissions) fs::permissions(dir / "prefs.db", fs::perms::none);
 
     DrivenGame game(dir.string(), c.playerPermissions ? PlayerFileAccess::childPrefix()
                                                       : std::vector<std::string>{});
     EXPECT_EQ(game.scene(), "MainMenu");
+    game.frames(1);
+    EXPECT_EQ(game.ok({{"cmd", "object"}, {"path", "Canvas/SaveNotice"}})["activeInHierarchy"],
+              c.setAside)
+        << "the player is told when the store was set aside";
+    if (c.setAside) {
+        EXPECT_EQ(game.ok({{"cmd", "get"},
+                           {"path", "Canvas/SaveNotice/Message"},
+                           {"component", "Text"},
+                           {"field", "text"}})["value"],
+                  "Your saved progress could not be read; a copy was kept.");
+    }
     for (const std::string& scene : shippedScenes()) {
         SCOPED_TRACE(scene);
         game.play(scene, kFramesPerScene);
@@ -263,6 +357,18 @@ TEST_P(DamagedStore, TheGameStartsSaysSoOnceAndLosesNothing) {
         EXPECT_EQ(snapshot(aside[0]), before) << "the damaged file is kept as it was";
     } else {
         EXPECT_TRUE(aside.empty());
+    }
+    if (c.journalAside) {
+        ASSERT_FALSE(journalsBefore.empty());
+        for (const auto& [suffix, bytes] : journalsBefore) {
+            std::vector<fs::path> found;
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                if (entry.path().filename().string().starts_with("prefs.db" + suffix + ".damaged-"))
+                    found.push_back(entry.path());
+            }
+            ASSERT_EQ(found.size(), 1u) << suffix;
+            EXPECT_EQ(readBytes(found[0]), bytes) << "the journal is kept as it was, unapplied";
+        }
     }
     const size_t mark = Log::count();
     Prefs::open(dir.string());
@@ -388,6 +494,14 @@ TEST_P(FailingSaves, AreReportedOnceAndKeepWhatWasSaved) {
               {"component", "PrivacyPolicy"},
               {"method", "acceptPolicy"}});
     game->frames(10);
+    EXPECT_EQ(game->ok({{"cmd", "object"}, {"path", "Canvas/SaveNotice"}})["activeInHierarchy"],
+              true)
+        << "the player is told that saves fail";
+    EXPECT_EQ(game->ok({{"cmd", "get"},
+                        {"path", "Canvas/SaveNotice/Message"},
+                        {"component", "Text"},
+                        {"field", "text"}})["value"],
+              "Progress cannot be saved right now.");
     game->ok({{"cmd", "load"}, {"scene", "CharacterSelection"}});
     game->frames(2);
     const json showroom = game->ok({{"cmd", "find"}, {"component", "CharacterSelection"}})["paths"];

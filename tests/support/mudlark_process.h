@@ -40,6 +40,7 @@ public:
     // Closes its stdin, reads what is left of its stdout and waits for it to end.
     Result finish();
     std::string err() const;
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
