@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/decimal.h"
+
 namespace mud {
 
 namespace {
@@ -25,17 +27,10 @@ bool parseWhole(std::string_view text, long long lo, long long hi, long long& ou
     return true;
 }
 
-// A decimal number as from_chars reads one (no sign '+', no spaces, no hex). strtod stands in
-// because not every target's library can read floating point with from_chars yet.
 bool parseNumber(std::string_view text, double lo, double hi, double& out) {
-    if (text.empty() || text.find_first_not_of("0123456789.-eE") != std::string_view::npos) {
-        return false;
-    }
-    const std::string copy(text);
-    char* end = nullptr;
-    const double v = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(v) || v <= lo || v > hi) return false;
-    out = v;
+    const std::optional<double> v = parseDecimal(text);
+    if (!v || *v <= lo || *v > hi) return false;
+    out = *v;
     return true;
 }
 

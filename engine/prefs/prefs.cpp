@@ -28,6 +28,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/core/decimal.h"
 #include "engine/core/log.h"
 #include "engine/prefs/store_persistence.h"
 
@@ -116,13 +117,7 @@ std::optional<long long> exactInt(std::string_view text) {
 }
 
 std::optional<double> exactDouble(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || at != end || text.empty() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return parseDecimal(text);
 }
 
 constexpr double kExactIntLimit = 9007199254740992.0;  // 2^53: every int64 below converts exactly
