@@ -32,6 +32,17 @@ Module.preRun.push(function () {
   Module.mudPersisting = function () { return syncing || again; };
 })();
 
+// Tilt steering: the phone turned like a steering wheel. Held sideways, that turn is the
+// orientation's beta; its sign follows which way round the phone is held. 30 degrees is full lock.
+if (typeof window !== 'undefined' && 'DeviceOrientationEvent' in window) {
+  window.addEventListener('deviceorientation', function (e) {
+    if (e.beta === null || !Module.calledRun || !Module._mud_tilt) return;
+    var angle = (screen.orientation && screen.orientation.angle) || window.orientation || 0;
+    var turn = angle === 90 ? e.beta : (angle === 270 || angle === -90) ? -e.beta : e.gamma;
+    Module._mud_tilt(Math.max(-1, Math.min(1, turn / 30)));
+  });
+}
+
 if (typeof document !== 'undefined') {
   var mudVisibility = function () {
     if (Module.calledRun && Module._mud_page_hidden) Module._mud_page_hidden(document.hidden ? 1 : 0);

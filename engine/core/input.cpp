@@ -68,6 +68,7 @@ struct InputState {
     Vec2 motion{0, 0}, pendingMotion{0, 0};
     float scroll = 0, pendingScroll = 0;
     std::map<std::string, float, std::less<>> axes;
+    std::optional<float> tilt;
 };
 InputState& in() {
     static InputState s;
@@ -231,6 +232,13 @@ void Input::beginFrame() {
     s.pendingMotion = {0, 0};
     s.scroll = s.pendingScroll;
     s.pendingScroll = 0;
+}
+
+std::optional<float> Input::deviceTilt() {
+    return in().tilt;
+}
+void Input::setDeviceTilt(float steer) {
+    in().tilt = std::clamp(steer, -1.0f, 1.0f);
 }
 
 void Input::reset() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,10 @@ public:
     static void setVirtualAxis(std::string_view name, float value);  // holds until changed
     // Only what on-screen controls last wrote under this name, 0 when none has.
     static float virtualAxis(std::string_view name);
+    // How far the device is turned like a steering wheel, -1 (left) to 1 (right); nothing until
+    // the device reports its orientation (a phone's browser; never a desktop).
+    static std::optional<float> deviceTilt();
+    static void setDeviceTilt(float steer);
 
     // Feeding events (between frames).
     static void keyEvent(Key k, bool down);

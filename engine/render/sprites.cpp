@@ -118,6 +118,24 @@ void buttons(const Pen& pen) {
     pen.tri(0.78f, -0.02f, 0.32f, -0.3f, 0.32f, 0.26f, pen.dark);
 }
 
+// A phone on its side, turned like a steering wheel, between two curved arrows.
+void tilt(const Pen& pen) {
+    Pen turned = pen;
+    turned.angle += 0.35f;
+    turned.rect(-0.62f, -0.34f, 0.62f, 0.34f, pen.col, 0.1f);
+    turned.rect(-0.5f, -0.24f, 0.5f, 0.24f, pen.dark, 0.04f);
+    for (float side : {-1.0f, 1.0f}) {
+        ImDrawList* dl = pen.dl;
+        const float a0 = side < 0 ? kPi * 0.72f : -kPi * 0.28f;
+        dl->PathArcTo(pen.p(0, 0), pen.len(0.86f), a0, a0 + kPi * 0.42f, 0);
+        dl->PathStroke(pen.col, 0, pen.len(0.1f));
+        const float a = a0 + kPi * 0.42f, u = std::cos(a) * 0.86f, v = std::sin(a) * 0.86f;
+        const float tu = -std::sin(a), tv = std::cos(a);  // along the arc
+        pen.tri(u + tu * 0.2f, v + tv * 0.2f, u - tv * 0.14f, v + tu * 0.14f, u + tv * 0.14f,
+                v - tu * 0.14f, pen.col);
+    }
+}
+
 void restart(const Pen& pen) {
     ImDrawList* dl = pen.dl;
     dl->PathArcTo(pen.p(0, 0), pen.len(0.62f), -kPi * 0.35f, kPi * 1.35f, 0);
@@ -217,6 +235,7 @@ const SpriteDef kSprites[] = {
     {"pedal", [](const Pen& p) { pedal(p, false); }, 0},
     {"brake", [](const Pen& p) { pedal(p, true); }, 0},
     {"buttons", buttons, 0},
+    {"tilt", tilt, 0},
     {"restart", restart, 0},
     {"home", home, 0},
     {"star", [](const Pen& p) { p.star(0, 0.05f, 0.95f, 0.4f, p.col); }, 0},

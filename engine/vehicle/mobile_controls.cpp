@@ -1,5 +1,8 @@
 #include "engine/vehicle/mobile_controls.h"
 
+#include <algorithm>
+
+#include "engine/core/input.h"
 #include "engine/core/object.h"
 #include "engine/ui/widgets.h"
 
@@ -27,12 +30,29 @@ void MobileControls::applyMirror() {
     mirroredNow_ = !mirroredNow_;
 }
 
+MobileControls::Mode MobileControls::next(Mode m) {
+    switch (m) {
+        case Mode::SteeringWheel:
+            return Mode::TouchButtons;
+        case Mode::TouchButtons:
+            return Input::deviceTilt() ? Mode::Tilt : Mode::SteeringWheel;
+        case Mode::Tilt:
+            break;
+    }
+    return Mode::SteeringWheel;
+}
+
 void MobileControls::update() {
     if (mirroredNow_ != mirrored) applyMirror();
+    const std::optional<float> tilt = Input::deviceTilt();
+    const Mode shown = mode == Mode::Tilt && !tilt ? Mode::SteeringWheel : mode;
+    if (shown == Mode::Tilt) {
+        Input::setVirtualAxis(kSteerAxis, std::clamp(*tilt * steerSensitivity, -1.0f, 1.0f));
+    }
     GameObject* b = touchButtons.get();
     GameObject* w = steeringWheel.get();
-    if (b) b->setActive(mode == Mode::TouchButtons);
-    if (w) w->setActive(mode == Mode::SteeringWheel);
+    if (b) b->setActive(shown == Mode::TouchButtons);
+    if (w) w->setActive(shown == Mode::SteeringWheel);
     if (!b && !loggedButtons_) logUnset("touchButtons");
     if (!w && !loggedWheel_) logUnset("steeringWheel");
     loggedButtons_ = !b;

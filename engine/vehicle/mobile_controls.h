@@ -13,8 +13,11 @@ namespace mud {
 // the game keeps them in its settings.
 class MobileControls : public Component {
 public:
-    // A tilt mode may join these; stored settings name a mode by its number.
-    enum class Mode { TouchButtons, SteeringWheel };
+    // Tilt steers by turning the device, where it reports that (Input::deviceTilt); without a
+    // report the wheel shows instead, so that the car can always be steered.
+    enum class Mode { TouchButtons, SteeringWheel, Tilt };
+    // The mode the control switch selects after `m`: wheel, arrows, tilt where there is one.
+    static Mode next(Mode m);
     static inline Mode mode = Mode::SteeringWheel;
     // Pedals on the left, steering on the right.
     static inline bool mirrored = false;

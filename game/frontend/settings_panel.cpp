@@ -106,7 +106,8 @@ void SettingsPanel::setSteerSensitivity(float v) {
 
 void SettingsPanel::toggleControlMode() {
     click();
-    flip(Setting::ControlMode);
+    Settings::set(Setting::ControlMode,
+                  Settings::controlModeNumber(MobileControls::next(MobileControls::mode)));
     show();
 }
 
@@ -145,7 +146,8 @@ void SettingsPanel::show() {
     setEffectsVolume(0);
     setSteerSensitivity(0);
     showing_ = false;
-    setText(controlModeText, Settings::get(Setting::ControlMode) == 1 ? "Arrows" : "Wheel");
+    static constexpr const char* kModes[] = {"Wheel", "Arrows", "Tilt"};
+    setText(controlModeText, kModes[static_cast<int>(Settings::get(Setting::ControlMode))]);
     setText(mirroredText, on(Setting::ControlsMirrored) ? "Pedals left" : "Pedals right");
     setText(autoThrottleText, on(Setting::AutoThrottle) ? "On" : "Off");
     static constexpr const char* kQuality[] = {"Low", "Medium", "High"};

@@ -66,6 +66,7 @@ void GamePlayManager::describe(Schema<GamePlayManager>& s) {
     s.field("changeControlsBtn", &GamePlayManager::changeControlsBtn);
     s.field("steeringBtn", &GamePlayManager::steeringBtn);
     s.field("ButtonBtn", &GamePlayManager::ButtonBtn);
+    s.field("tiltBtn", &GamePlayManager::tiltBtn);
     s.field("BtnSound", &GamePlayManager::BtnSound);
     s.field("listener", &GamePlayManager::listener);
     s.field("enviCity", &GamePlayManager::enviCity);
@@ -194,21 +195,17 @@ void GamePlayManager::start() {
     GC::hitCount = 0;
 
     if (GC::activeLevel == kLastLevel) setActive(nextBtn, "nextBtn", false);
-    // A run that starts on the arrow buttons offers the wheel.
-    steeringCheck = MobileControls::mode == MobileControls::Mode::TouchButtons;
-    if (steeringCheck && !steeringBtn.empty()) showControlsPicture(steeringBtn);
+    // A run that starts on another mode than the wheel shows what the switch selects next.
+    if (MobileControls::mode != MobileControls::Mode::SteeringWheel) followControlMode();
     Time::setTimeScale(1);
     loadRewardedVideo();
 }
 
 void GamePlayManager::update() {
     Screen::setOrientation(Screen::Orientation::LandscapeLeft);
-    // The settings panel may have switched the mode: the switch's picture follows.
-    const bool buttons = MobileControls::mode == MobileControls::Mode::TouchButtons;
-    if (buttons != steeringCheck) {
-        steeringCheck = buttons;
-        showControlsPicture(buttons ? steeringBtn : ButtonBtn);
-    }
+    // The settings panel may have switched the mode, or the device begun to report its tilt:
+    // the switch's picture follows.
+    if (MobileControls::next(MobileControls::mode) != switchSelects_) followControlMode();
 }
 
 void GamePlayManager::onApplicationQuit() {
@@ -300,21 +297,29 @@ void GamePlayManager::resetCar() {
     t.setPosition(t.position() + Vec3{kResetShift, kResetLift, 0});
 }
 
+// Wheel, then arrow buttons, then tilt where the device reports it. The mode is the player's
+// setting, so the switch follows it and keeps what it chose.
 void GamePlayManager::changeControls() {
-    // The picture shows the mode that the next press selects. The mode is the player's
-    // setting, so the switch follows it and keeps what it chose.
-    steeringCheck = MobileControls::mode == MobileControls::Mode::TouchButtons;
-    const std::string* picture = nullptr;
-    if (steeringCheck) {
-        Settings::set(Setting::ControlMode, 0);
-        steeringCheck = false;
-        picture = &ButtonBtn;
-    } else {
-        Settings::set(Setting::ControlMode, 1);
-        steeringCheck = true;
-        picture = &steeringBtn;
+    Settings::set(Setting::ControlMode,
+                  Settings::controlModeNumber(MobileControls::next(MobileControls::mode)));
+    followControlMode();
+}
+
+// The switch's picture shows the mode that its next press selects.
+void GamePlayManager::followControlMode() {
+    switchSelects_ = MobileControls::next(MobileControls::mode);
+    steeringCheck = switchSelects_ == MobileControls::Mode::SteeringWheel;
+    switch (switchSelects_) {
+        case MobileControls::Mode::SteeringWheel:
+            showControlsPicture(steeringBtn);
+            break;
+        case MobileControls::Mode::TouchButtons:
+            showControlsPicture(ButtonBtn);
+            break;
+        case MobileControls::Mode::Tilt:
+            showControlsPicture(tiltBtn);
+            break;
     }
-    showControlsPicture(*picture);
 }
 
 void GamePlayManager::showControlsPicture(const std::string& picture) {

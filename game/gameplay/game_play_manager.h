@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/mobile_controls.h"
 
 namespace mud {
 class CarController;
@@ -48,6 +49,7 @@ public:
     Ref<GameObject> changeControlsBtn;
     std::string steeringBtn;
     std::string ButtonBtn;
+    std::string tiltBtn = "tilt";  // the switch's picture for tilt steering
     Ref<AudioSource> BtnSound;
     Ref<AudioListener> listener;
     Ref<GameObject> enviCity;
@@ -105,11 +107,13 @@ private:
     void setActive(const Ref<GameObject>& object, const char* field, bool active);
     void showNativeAd();
     void showControlsPicture(const std::string& picture);
+    void followControlMode();
     // nextLevel's rule without the save; true when it unlocked a level.
     bool advanceLevel();
 
     bool gameOverOneTime = false;
     bool steeringCheck = false;
+    MobileControls::Mode switchSelects_ = MobileControls::Mode::TouchButtons;
 };
 
 }  // namespace mud::game

@@ -24,7 +24,7 @@ namespace {
 constexpr std::array<SettingSpec, 8> kTable{{
     {Setting::MusicVolume, "musicVolume", false, 100, 0, 100},
     {Setting::EffectsVolume, "effectsVolume", false, 100, 0, 100},
-    {Setting::ControlMode, "controlMode", false, 0, 0, 1},
+    {Setting::ControlMode, "controlMode", false, 0, 0, 2},
     {Setting::ControlsMirrored, "controlsMirrored", false, 0, 0, 1},
     {Setting::SteerSensitivity, "steerSensitivity", true, 1.0, MobileControls::kMinSensitivity,
      MobileControls::kMaxSensitivity},
@@ -95,6 +95,12 @@ double validate(const SettingSpec& s, const Raw& r, bool report) {
     return s.defaultValue;
 }
 
+MobileControls::Mode controlModeOf(double v) {
+    return v == 1   ? MobileControls::Mode::TouchButtons
+           : v == 2 ? MobileControls::Mode::Tilt
+                    : MobileControls::Mode::SteeringWheel;
+}
+
 void push(Setting s, double v) {
     switch (s) {
         case Setting::MusicVolume:
@@ -104,8 +110,7 @@ void push(Setting s, double v) {
             AudioListener::setChannelVolume(AudioSource::Channel::Effects, float(v / 100.0));
             break;
         case Setting::ControlMode:
-            MobileControls::mode =
-                v == 1 ? MobileControls::Mode::TouchButtons : MobileControls::Mode::SteeringWheel;
+            MobileControls::mode = controlModeOf(v);
             break;
         case Setting::ControlsMirrored:
             MobileControls::mirrored = v == 1;
@@ -178,6 +183,18 @@ void Settings::refresh() {
 
 bool Settings::vibrationOn() {
     return get(Setting::Vibration) == 1;
+}
+
+int Settings::controlModeNumber(MobileControls::Mode m) {
+    switch (m) {
+        case MobileControls::Mode::SteeringWheel:
+            break;
+        case MobileControls::Mode::TouchButtons:
+            return 1;
+        case MobileControls::Mode::Tilt:
+            return 2;
+    }
+    return 0;
 }
 
 void registerSettingsSystem() {

@@ -3,6 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/vehicle/mobile_controls.h"
+
 namespace mud::game {
 
 // The player's settings, each under its own preference key (ints unless said otherwise):
@@ -10,7 +12,8 @@ namespace mud::game {
 //   key                type   default  range    meaning
 //   "musicVolume"      int    100      0..100   % of the music's own volume
 //   "effectsVolume"    int    100      0..100   % of every other sound's volume
-//   "controlMode"      int    0        0..1     0 the wheel, 1 the arrow buttons (2: tilt, later)
+//   "controlMode"      int    0        0..2     0 the wheel, 1 the arrow buttons, 2 tilting the
+//                                              phone (the wheel shows where it reports no tilt)
 //   "controlsMirrored" int    0        0..1     1: pedals left, steering right
 //   "steerSensitivity" float  1.0      0.5..2   how far the wheel or arrows turn the car
 //   "autoThrottle"     int    0        0..1     1: the car accelerates unless braking
@@ -58,6 +61,9 @@ public:
 
     // Vibration is asked for on hits; a no-op where the device has none (the desktop).
     static bool vibrationOn();
+
+    // The "controlMode" number of a mode of the driving controls.
+    static int controlModeNumber(MobileControls::Mode m);
 };
 
 // Calls Settings::refresh at the start of every frame.

@@ -166,6 +166,36 @@ TEST_F(DrivingControls, TheModeShowsItsGroupOfControls) {
     }
 }
 
+// Tilt hides both steering groups and steers from the device, scaled by the sensitivity; a
+// device that reports no tilt (a desktop) keeps the wheel, so the car can always be steered.
+TEST_F(DrivingControls, TiltSteersFromTheDeviceAndFallsBackToTheWheelWithoutOne) {
+    GameObject* buttons = widget("Buttons", {200, 600}, {300, 150});
+    GameObject* wheel = widget("Wheel", {200, 600}, {200, 200});
+    auto& mc = canvas->addComponent<MobileControls>();
+    mc.touchButtons = buttons;
+    mc.steeringWheel = wheel;
+    MobileControls::mode = MobileControls::Mode::Tilt;
+    frames(1);
+    EXPECT_TRUE(wheel->activeSelf());
+    EXPECT_FALSE(buttons->activeSelf());
+    EXPECT_EQ(MobileControls::next(MobileControls::Mode::TouchButtons),
+              MobileControls::Mode::SteeringWheel);
+
+    Input::setDeviceTilt(0.25f);
+    MobileControls::steerSensitivity = 2.0f;
+    frames(1);
+    EXPECT_FALSE(wheel->activeSelf());
+    EXPECT_FALSE(buttons->activeSelf());
+    EXPECT_NEAR(Input::virtualAxis(MobileControls::kSteerAxis), 0.5f, 1e-5f);
+    Input::setDeviceTilt(-3.0f);  // past full lock
+    frames(1);
+    EXPECT_NEAR(Input::virtualAxis(MobileControls::kSteerAxis), -1.0f, 1e-5f);
+    EXPECT_EQ(MobileControls::next(MobileControls::Mode::TouchButtons), MobileControls::Mode::Tilt);
+    EXPECT_EQ(MobileControls::next(MobileControls::Mode::Tilt),
+              MobileControls::Mode::SteeringWheel);
+    MobileControls::steerSensitivity = 1.0f;
+}
+
 // Mirrored: each listed control's rectangle is reflected about the screen's centre line (a
 // group as a whole), and un-mirroring puts back exactly what the scene laid out.
 TEST_F(DrivingControls, MirroringPutsThePedalsLeftAndTheSteeringRight) {

@@ -188,6 +188,24 @@ TEST_F(GamePlayManagerTest, ChangeControlsAlternatesAndShowsTheNextMode) {
     frame();
     EXPECT_EQ(MobileControls::mode, MobileControls::Mode::SteeringWheel);
     EXPECT_EQ(picture.sprite, "touch_buttons");
+
+    // A phone that reports its tilt gets it as a third mode, after the arrow buttons.
+    Input::setDeviceTilt(0);
+    frame();
+    const struct {
+        MobileControls::Mode mode;
+        const char* sprite;
+    } withTilt[] = {
+        {MobileControls::Mode::TouchButtons, "tilt"},
+        {MobileControls::Mode::Tilt, "steering_wheel"},
+        {MobileControls::Mode::SteeringWheel, "touch_buttons"},
+    };
+    for (const auto& p : withTilt) {
+        obj("Canvas/Hud/ChangeControls").getComponent<Button>()->click();
+        EXPECT_EQ(MobileControls::mode, p.mode);
+        EXPECT_EQ(picture.sprite, p.sprite);
+    }
+    EXPECT_EQ(Prefs::getInt("controlMode"), 0);
 }
 
 TEST_F(GamePlayManagerTest, PanelTogglesOpenTheirPanels) {

@@ -46,7 +46,7 @@ double applied(Setting s) {
         case Setting::EffectsVolume:
             return AudioListener::channelVolume(AudioSource::Channel::Effects) * 100;
         case Setting::ControlMode:
-            return MC::mode == MC::Mode::TouchButtons ? 1 : 0;
+            return Settings::controlModeNumber(MC::mode);
         case Setting::ControlsMirrored:
             return MC::mirrored ? 1 : 0;
         case Setting::SteerSensitivity:
@@ -71,7 +71,7 @@ TEST_F(SettingsTest, EachSettingHasItsKeyDefaultRangeAndFallsBackWithOneLine) {
     const Row rows[] = {
         {Setting::MusicVolume, "musicVolume", false, 100, 0, 100, 40},
         {Setting::EffectsVolume, "effectsVolume", false, 100, 0, 100, 0},
-        {Setting::ControlMode, "controlMode", false, 0, 0, 1, 1},
+        {Setting::ControlMode, "controlMode", false, 0, 0, 2, 2},
         {Setting::ControlsMirrored, "controlsMirrored", false, 0, 0, 1, 1},
         {Setting::SteerSensitivity, "steerSensitivity", true, 1, 0.5, 2, 1.5},
         {Setting::AutoThrottle, "autoThrottle", false, 0, 0, 1, 1},

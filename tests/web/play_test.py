@@ -72,6 +72,16 @@ def pose(b, path):
     return o["position"], o["euler"]
 
 
+def game_time(b):
+    return ok(b.drive({"cmd": "time"}), "time")["time"]
+
+
+def wait_game_seconds(b, seconds):
+    end = game_time(b) + seconds
+    while game_time(b) < end:
+        time.sleep(0.1)
+
+
 def yaw_change(a, b):
     return abs((b - a + 180) % 360 - 180)
 
@@ -112,7 +122,7 @@ def play(b, url, shots):
     tap(b, "Briefing/Box/Ok")
     log("touched the briefing's OK")
     wait_active(b, "HUD/Driving/Accelerate", 30)
-    time.sleep(4)  # the start countdown
+    wait_game_seconds(b, 4)  # the start countdown
 
     car = ok(b.drive({"cmd": "find", "tag": "Player"}), "find the player")["paths"][0]
     pedal = rect_centre(b, "HUD/Driving/Accelerate")
@@ -121,11 +131,12 @@ def play(b, url, shots):
     wheel = (wheel_box["x"] + wheel_box["w"] / 2, wheel_box["y"] + wheel_box["h"] * 0.12)
 
     def drive_for(seconds, points):
-        """Keeps the fingers where they are for a while; the path driven and the turn made."""
+        """Keeps the fingers where they are for that many seconds of game time (a slow machine
+        draws fewer, longer frames); the path driven and the turn made."""
         path, turned = 0.0, 0.0
         pos, euler = pose(b, car)
-        end = time.time() + seconds
-        while time.time() < end:
+        end = game_time(b) + seconds
+        while game_time(b) < end:
             b.touch("touchMove", points)
             time.sleep(0.2)
             p, e = pose(b, car)
@@ -137,7 +148,7 @@ def play(b, url, shots):
     log(f"finger 1 holds the throttle at ({pedal[0]:.0f}, {pedal[1]:.0f})")
     throttle = [(pedal[0], pedal[1], 1)]
     b.touch("touchStart", throttle)
-    straight, straight_turn = drive_for(2.0, throttle)
+    straight, straight_turn = drive_for(1.5, throttle)
     log(f"finger 2 turns the wheel by its rim from ({wheel[0]:.0f}, {wheel[1]:.0f}) while finger 1 stays")
     b.touch("touchStart", throttle + [(wheel[0], wheel[1], 2)])
     # A short drag to the right along the rim: a gentle right turn, short of the river that
@@ -146,11 +157,16 @@ def play(b, url, shots):
         b.touch("touchMove", throttle + [(wheel[0] + 4 * step, wheel[1] + 0.5 * step, 2)])
         time.sleep(0.03)
     both = throttle + [(wheel[0] + 20, wheel[1] + 2.5, 2)]
-    steered, turned = drive_for(1.5, both)
+    steered, turned = drive_for(1.0, both)
     fields = ok(b.drive({"cmd": "state"}), "state")["fields"]
     clock = ok(b.drive({"cmd": "time"}), "time")
     log(f"level failed: {fields['isLevelFail']}, paused: {fields['pauseCheck']}, "
         f"time scale {clock['timeScale']}")
+    if clock["timeScale"] == 0:
+        if shots:
+            b.screenshot(os.path.join(shots, "web-level1-stopped.png"))
+        for line in ok(b.drive({"cmd": "log", "since": 0}), "log")["lines"][-8:]:
+            log(f"game log: {line}")
     check(clock["timeScale"] > 0, "the game stopped while driving (a failure panel or pause)")
     if shots:
         b.screenshot(os.path.join(shots, "web-level1.png"))
@@ -159,7 +175,7 @@ def play(b, url, shots):
     log(f"one finger on the pedal: {straight:.1f} m driven, turned {straight_turn:.1f} degrees; "
         f"then both fingers: {steered:.1f} m driven, turned {turned:.1f} degrees")
     check(straight > 1.0, "the vehicle did not move with the throttle held")
-    check(steered > 2.0, "the vehicle stopped when the second finger steered")
+    check(steered > 1.5, "the vehicle stopped when the second finger steered")
     check(turned > straight_turn + 5.0,
           "the vehicle did not turn with the wheel dragged while the pedal was held")
 

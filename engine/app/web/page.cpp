@@ -9,6 +9,7 @@
 #include "engine/app/engine_driver_game.h"
 #include "engine/app/headless_loop.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/prefs/store_persistence.h"
@@ -52,6 +53,12 @@ EMSCRIPTEN_KEEPALIVE void mud_page_hidden(int hidden) {
         mud::Prefs::save();
         mud::persistStoreFiles();
     }
+}
+
+// The device's orientation as a steering turn, -1 to 1 (the page works it out from the
+// orientation events; a device that sends none never calls this).
+EMSCRIPTEN_KEEPALIVE void mud_tilt(float steer) {
+    mud::Input::setDeviceTilt(steer);
 }
 
 }  // extern "C"
