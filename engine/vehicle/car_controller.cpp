@@ -219,6 +219,15 @@ void CarController::applyControls(const Controls& c, float dt) {
     lastThrottle_ = c.throttle;
 }
 
+float CarController::wheelSpin() const {
+    if (!vehicle_ || !vehicle_->isValid()) return 0;
+    float spin = 0;
+    for (int i = 0; i < vehicle_->wheelCount(); ++i) {
+        if (isDriven(i)) spin = std::max(spin, vehicle_->wheelContact(i).skid);
+    }
+    return spin;
+}
+
 bool CarController::isDriven(int wheel) const {
     bool front = wheel < 2;
     switch (driveType) {
@@ -250,8 +259,11 @@ void CarController::updateRevs(float dt) {
     inGear_ = clampf(share * float(g) - float(gear_), 0, 1);
     float floor = gear_ == 0 ? 0.0f : kLowGearRevs;
     float target = floor + (1 - floor) * inGear_;
-    // A revving engine at a standstill still sounds like one.
+    // A revving engine at a standstill still sounds like one, and spinning wheels let it run
+    // up its gear.
     target = std::max(target, std::fabs(lastThrottle_) * kLowGearRevs);
+    target = std::max(
+        target, floor + (1 - floor) * clampf(2 * wheelSpin(), 0, 1) * std::fabs(lastThrottle_));
     float k = 1 - std::exp(-kRevsRate * std::max(dt, 0.0f));
     revs_ = clampf(revs_ + (target - revs_) * k, 0, 1);
     pitch_ = lerpf(minEnginePitch, maxEnginePitch, revs_);

@@ -105,6 +105,7 @@ private:
     void build();
     RaycastVehicle::Tuning currentTuning() const;
     bool isDriven(int wheel) const;
+    float wheelSpin() const;  // how far the driven wheels give way, 0 to 1
     void applyControls(const Controls& c, float dt);
     void updateRevs(float dt);
     void updateEngineSound();

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <string>
 
+#include "engine/content/wheel_effects.h"
 #include "engine/core/scene_manager.h"
+#include "engine/physics/particle_system.h"
 #include "engine/physics/raycast_vehicle.h"
 #include "engine/physics/surface.h"
 #include "engine/physics/terrain_collider.h"
@@ -110,6 +113,51 @@ TEST_F(PhysicsScene, AWheelReadsTheSurfaceOfTheTerrainCellUnderIt) {
         EXPECT_TRUE(vehicle.wheelContact(w).inContact);
         EXPECT_EQ(vehicle.wheelContact(w).surface, c.expected);
         EXPECT_EQ(terrain.surfaceAt({-5, 0, 5}), Surface::Grass);  // clamped to the edge cell
+    }
+}
+
+// A Jeep thrown into a handbrake turn: on tarmac its sliding tyres leave marks and squeal; on
+// mud they leave none and throw clods instead.
+TEST_F(Handling, SlidingTyresMarkTarmacAndThrowMud) {
+    struct Case {
+        Surface ground;
+        bool marks;
+    };
+    for (const Case c : {Case{Surface::Tarmac, true}, Case{Surface::Mud, false}}) {
+        SCOPED_TRACE(Surfaces::name(c.ground));
+        World::get().reset();
+        GameObject* pad = object("Pad", {0, -0.5f, 0});
+        box(pad, {200, 1, 200}).surface = c.ground;
+        GameObject* car = SceneManager::instantiatePrefab(kJeep);
+        ASSERT_NE(car, nullptr);
+        car->transform().setPosition({0, 0.8f, -60});
+        car->setActive(true);
+        auto* drive = car->getComponent<CarController>();
+        auto* effects = car->getComponent<WheelEffects>();
+        ASSERT_TRUE(drive && effects);
+        drive->inputSource = CarController::InputSource::Code;
+        drive->audioType = CarController::AudioType::Off;
+        seconds(1);
+        drive->setInput(1, 0, 0, false);
+        seconds(4);
+        EXPECT_EQ(effects->markCount(), 0) << "a straight run marks nothing";
+        drive->setInput(1, 1, 0, true);
+        float squeal = 0;
+        size_t clods = 0;
+        for (int i = 0; i < 60; ++i) {
+            frames(1);
+            squeal = std::max(squeal, effects->skidVolume());
+            for (size_t k = 0; k < car->childCount(); ++k) {
+                if (auto* ps = car->child(k)->getComponent<ParticleSystem>()) {
+                    if (car->child(k)->name().rfind("WheelSpray", 0) == 0) {
+                        clods = std::max(clods, ps->particles().size());
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(effects->markCount() > 0, c.marks);
+        EXPECT_EQ(squeal > 0, c.marks);
+        EXPECT_EQ(clods > 0, !c.marks);
     }
 }
 
