@@ -116,9 +116,11 @@ Mat4 Transform::localToWorld() const {
 GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
 
 namespace {
+// Never destroyed: the world's objects may outlive this file's statics at exit, and each one
+// that was written since the last physics step takes itself off this list as it goes.
 std::vector<GameObject*>& followedWrites() {
-    static std::vector<GameObject*> written;
-    return written;
+    static auto* written = new std::vector<GameObject*>;
+    return *written;
 }
 }  // namespace
 
