@@ -563,6 +563,46 @@ Samples waterSpray() {
     return x;
 }
 
+// Tyres sliding on tarmac: a rubbery squeal that wavers in pitch over a rough hiss.
+Samples skidLoop() {
+    constexpr double kLength = 2;
+    Rng rng(43);
+    Samples hiss = whiteNoise(kLength, rng), squeal = whiteNoise(kLength, rng);
+    Biquad hp = Biquad::highPass(1500), lp = Biquad::lowPass(7000);
+    filterLoop(hiss, [&](float s, size_t) { return lp(hp(s)); });
+    Biquad tone = Biquad::bandPass(1400, 18);
+    filterLoop(squeal, [&](float s, size_t i) {
+        const double t = timeOf(i);
+        tone.setBandPass(
+            1400 + 160 * std::sin(kTau * t / kLength) + 70 * std::sin(kTau * 3 * t / kLength), 18);
+        return tone(s);
+    });
+    normalize(squeal, 1);
+    Samples x(hiss.size());
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.25f * hiss[i] + 0.8f * squeal[i];
+    finishLoop(x, 0.55);
+    return x;
+}
+
+// A wheel through water: a dull whoosh and a spatter of drops falling back.
+Samples splash() {
+    Samples x = make(1.2);
+    Rng rng(47);
+    Biquad body = Biquad::lowPass(900), bright = Biquad::bandPass(2500, 0.9);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double t = timeOf(i);
+        x[i] = static_cast<float>(0.9 * body(rng.bipolar()) * held(t, 0.01, 0.25, 0.35) +
+                                  0.35 * bright(rng.bipolar()) * decay(t, 0.12));
+    }
+    const Samples spatter = drops(1.2, 60, 1500, 5000, 0.002, 0.006, 0.5, rng);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] += static_cast<float>(spatter[i] * std::clamp((timeOf(i) - 0.1) / 0.3, 0.0, 1.0) *
+                                   decay(std::max(0.0, timeOf(i) - 0.3), 0.35));
+    }
+    finishOneShot(x, 0.8);
+    return x;
+}
+
 // A low roar, sharp crackles and the odd pop.
 Samples fireCrackle() {
     constexpr double kLength = 4;
@@ -828,6 +868,8 @@ int main(int argc, char** argv) {
         {"rain_loop", rainLoop},
         {"siren", siren},
         {"water_spray", waterSpray},
+        {"skid_loop", skidLoop},
+        {"splash", splash},
         {"fire_crackle", fireCrackle},
         {"sheep", sheep},
         {"stone_fall", stoneFall},

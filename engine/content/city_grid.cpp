@@ -131,8 +131,9 @@ void CityGrid::buildBlock(int i, int j, unsigned& rng) {
     const float cz = (streetLineZ(j) + streetLineZ(j + 1)) * 0.5f;
     GameObject* block = World::get().createObject(indexed("Block", i, j), &gameObject());
     block->transform().setLocalPosition({cx, 0, cz});
-    addBox(*block, "Pavement", {0, kerbHeight * 0.5f, 0}, {blockSize, kerbHeight, blockSize},
-           pavementMaterial, true);
+    GameObject* pavement = addBox(*block, "Pavement", {0, kerbHeight * 0.5f, 0},
+                                  {blockSize, kerbHeight, blockSize}, pavementMaterial, true);
+    pavement->getComponent<BoxCollider>()->surface = Surface::Kerb;
 
     if (!lampPrefab.empty()) {
         const float c = blockSize * 0.5f - kLampInset;

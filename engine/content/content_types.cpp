@@ -12,6 +12,7 @@
 #include "engine/content/terrain_generator.h"
 #include "engine/content/terrain_path.h"
 #include "engine/content/water_cannon.h"
+#include "engine/content/wheel_effects.h"
 #include "engine/core/registry.h"
 
 namespace mud {
@@ -37,6 +38,7 @@ void registerContentTypes() {
     r.add<ProximityRelease>("ProximityRelease");
     r.add<WaterCannon>("WaterCannon");
     r.add<ActivateWith>("ActivateWith");
+    r.add<WheelEffects>("WheelEffects");
 }
 
 }  // namespace mud

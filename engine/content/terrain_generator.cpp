@@ -116,6 +116,7 @@ void TerrainGenerator::ensureGenerated() {
     shapeLand();
     applyFeatures();
     clearance_.assign(samples_.size(), kFarAway);
+    surface_.assign(static_cast<size_t>(surfaceSide()) * surfaceSide(), Surface::Grass);
     auto paths = gameObject().getComponentsInChildren<TerrainPath>(true);
     std::stable_sort(paths.begin(), paths.end(), [](TerrainPath* a, TerrainPath* b) {
         return a->kind == TerrainPath::Kind::River && b->kind != TerrainPath::Kind::River;
@@ -233,6 +234,8 @@ void TerrainGenerator::layPath(TerrainPath& path) {
         clearance_[t.index] = std::min(clearance_[t.index], t.distance - half);
     }
 
+    stampSurface(pts, half, river ? Surface::Water : Surface::Mud);
+
     // The ribbon on the finished surface (a river's water sits `lift` above its bed).
     std::vector<Vec3> surface = pts;
     for (size_t k = 0; k < surface.size(); ++k) {
@@ -254,6 +257,34 @@ void TerrainGenerator::layPath(TerrainPath& path) {
             Vec3 p = t.position();
             p.y = heightAt(p);
             t.setPosition(p);
+        }
+    }
+}
+
+void TerrainGenerator::stampSurface(const std::vector<Vec3>& centre, float half, Surface kind) {
+    const int n = surfaceSide();
+    const float sx = width / float(n), sz = depth / float(n);
+    // A cell the ribbon reaches into counts as the ribbon's, so its edges read as it.
+    const float reach = half + 0.5f * std::max(sx, sz);
+    for (size_t k = 0; k + 1 < centre.size(); ++k) {
+        const Vec3 a = centre[k], b = centre[k + 1];
+        const int i0 = std::max(0, static_cast<int>((std::min(a.x, b.x) - reach - origin_.x) / sx));
+        const int i1 =
+            std::min(n - 1, static_cast<int>((std::max(a.x, b.x) + reach - origin_.x) / sx));
+        const int j0 = std::max(0, static_cast<int>((std::min(a.z, b.z) - reach - origin_.z) / sz));
+        const int j1 =
+            std::min(n - 1, static_cast<int>((std::max(a.z, b.z) + reach - origin_.z) / sz));
+        const float ex = b.x - a.x, ez = b.z - a.z, len2 = ex * ex + ez * ez;
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                const float px = origin_.x + (float(i) + 0.5f) * sx;
+                const float pz = origin_.z + (float(j) + 0.5f) * sz;
+                const float t =
+                    len2 > 0 ? clampf(((px - a.x) * ex + (pz - a.z) * ez) / len2, 0, 1) : 0;
+                if (std::hypot(px - (a.x + ex * t), pz - (a.z + ez * t)) <= reach) {
+                    surface_[static_cast<size_t>(j) * n + i] = kind;
+                }
+            }
         }
     }
 }
@@ -282,6 +313,15 @@ void TerrainGenerator::buildTiles() {
             collider.width = tileW;
             collider.depth = tileD;
             collider.setHeights(per + 1, per + 1, std::move(heights));
+            const int fine = per * kSurfaceCellsPerCell;
+            std::vector<Surface> ground;
+            ground.reserve(static_cast<size_t>(fine) * fine);
+            for (int j = b * fine; j < (b + 1) * fine; ++j) {
+                for (int i = a * fine; i < (a + 1) * fine; ++i) {
+                    ground.push_back(surface_[static_cast<size_t>(j) * surfaceSide() + i]);
+                }
+            }
+            collider.setSurfaces(fine, fine, std::move(ground));
             auto& r = tile->addComponent<MeshRenderer>();
             r.mesh = "terrain";
             r.materials = {material};
@@ -315,6 +355,14 @@ float TerrainGenerator::heightAt(Vec3 world) const {
 float TerrainGenerator::clearanceAt(Vec3 world) const {
     if (clearance_.empty()) return kFarAway;
     return gridValue(clearance_, world.x - origin_.x, world.z - origin_.z);
+}
+
+Surface TerrainGenerator::surfaceAt(Vec3 world) const {
+    const int n = surfaceSide();
+    if (surface_.empty() || n < 1) return Surface::Grass;
+    const int i = std::clamp(static_cast<int>((world.x - origin_.x) / width * float(n)), 0, n - 1);
+    const int j = std::clamp(static_cast<int>((world.z - origin_.z) / depth * float(n)), 0, n - 1);
+    return surface_[static_cast<size_t>(j) * n + i];
 }
 
 bool TerrainGenerator::contains(Vec3 world) const {

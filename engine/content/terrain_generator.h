@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/physics/surface.h"
 
 namespace mud {
 
@@ -42,6 +43,9 @@ public:
     // from every path.
     float clearanceAt(Vec3 world) const;
     bool contains(Vec3 world) const;
+    // The surface the tiles give a wheel at a world point: mud on a road, water in a river's
+    // bed, grass elsewhere.
+    Surface surfaceAt(Vec3 world) const;
     const std::vector<float>& samples() const { return samples_; }
 
     // The first live generator, for helpers without an explicit reference.
@@ -59,9 +63,15 @@ private:
     void applyFeatures();
     void layPath(TerrainPath& path);
     void buildTiles();
+    void stampSurface(const std::vector<Vec3>& centre, float half, Surface kind);
+    int surfaceSide() const { return cells * kSurfaceCellsPerCell; }
 
     std::vector<float> samples_;
     std::vector<float> clearance_;
+    // The ground the wheels feel: grass, the roads' mud and the rivers' beds, finer than the
+    // height cells so that a wheel on the ribbon's edge reads the ribbon.
+    static constexpr int kSurfaceCellsPerCell = 4;
+    std::vector<Surface> surface_;
     Vec3 origin_;
     float dx_ = 1, dz_ = 1;
     bool generated_ = false;

@@ -27,6 +27,11 @@ Collider::~Collider() {
 
 void Collider::describe(Schema<Collider>& s) {
     s.field("isTrigger", &Collider::isTrigger);
+    s.field("surface", &Collider::surface, Surfaces::names());
+}
+
+Surface Collider::surfaceAt(Vec3) const {
+    return surface;
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

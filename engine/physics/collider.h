@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/math/vec.h"
+#include "engine/physics/surface.h"
 
 namespace mud {
 
@@ -73,6 +74,10 @@ public:
     static void describe(Schema<Collider>& s);
 
     ShapeField<bool> isTrigger = false;
+    Surface surface = Surface::Tarmac;  // what a wheel on it grips
+
+    // The surface at a world point on this collider; a terrain has one per cell.
+    virtual Surface surfaceAt(Vec3 world) const;
 
     // The body that moves this collider: on its object or the nearest ancestor; null if none.
     Rigidbody* attachedRigidbody() const;

@@ -5,11 +5,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/surface.h"
 
 namespace mud {
 
@@ -24,8 +26,16 @@ Vec3 fromBt(const btVector3& v) {
 
 // Wheel rays see solid colliders other than the chassis. Static colliders are plain collision
 // objects, not bodies; the vehicle's friction wants a body, so they stand in as the fixed body.
+// Each ray's collider and point are kept, in the order the vehicle casts them (wheel by wheel),
+// so that the wheel can read the surface it stands on.
 class WheelRaycaster : public btVehicleRaycaster {
 public:
+    struct Hit {
+        const btCollisionObject* object = nullptr;
+        int part = -1;
+        btVector3 point{0, 0, 0};
+    };
+
     WheelRaycaster(btDynamicsWorld& world, const btRigidBody& chassis)
         : world_(world), chassis_(chassis) {}
 
@@ -41,10 +51,20 @@ public:
                 if (o == &chassis || !o->hasContactResponse()) return false;
                 return ClosestRayResultCallback::needsCollision(proxy);
             }
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool world) override {
+                part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+                return ClosestRayResultCallback::addSingleResult(r, world);
+            }
             const btRigidBody& chassis;
+            int part = -1;
         } cb(from, to, chassis_);
         world_.rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
+        Hit& hit = nextHit();
+        if (!cb.hasHit()) {
+            hit = Hit{};
+            return nullptr;
+        }
+        hit = Hit{cb.m_collisionObject, cb.part, cb.m_hitPointWorld};
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
@@ -55,9 +75,81 @@ public:
         return &btTypedConstraint::getFixedBody();
     }
 
+    void restart() { next_ = 0; }
+    const Hit& hit(int wheel) const {
+        static const Hit none;
+        return wheel >= 0 && wheel < static_cast<int>(hits_.size()) ? hits_[wheel] : none;
+    }
+
 private:
+    Hit& nextHit() {
+        if (next_ >= hits_.size()) hits_.resize(next_ + 1);
+        return hits_[next_++];
+    }
+
     btDynamicsWorld& world_;
     const btRigidBody& chassis_;
+    std::vector<Hit> hits_;
+    size_t next_ = 0;
+};
+
+Surface surfaceOf(const WheelRaycaster::Hit& hit) {
+    const Collider* c = PhysicsWorld::colliderOf(hit.object, hit.part);
+    return c ? c->surfaceAt(fromBt(hit.point)) : Surface::Tarmac;
+}
+
+// Bullet's vehicle with the grip of each wheel taken from the ground its ray found in this
+// step, just before the friction is worked out.
+class SurfaceVehicle : public btRaycastVehicle {
+public:
+    struct WheelGrip {
+        float friction = 2.5f;  // on dry tarmac
+        float offroad = 1;      // share of it kept on loose ground
+        Surface surface = Surface::Tarmac;
+    };
+
+    SurfaceVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, WheelRaycaster& rays)
+        : btRaycastVehicle(tuning, chassis, &rays), rays_(rays) {}
+
+    void updateVehicle(btScalar step) override {
+        rays_.restart();
+        btRaycastVehicle::updateVehicle(step);
+    }
+
+    void updateFriction(btScalar step) override {
+        for (int i = 0; i < getNumWheels(); ++i) {
+            btWheelInfo& w = getWheelInfo(i);
+            if (static_cast<size_t>(i) >= grips.size()) grips.resize(i + 1);
+            WheelGrip& g = grips[i];
+            if (w.m_raycastInfo.m_isInContact) g.surface = surfaceOf(rays_.hit(i));
+            SurfaceProperties p = Surfaces::properties(g.surface);
+            w.m_frictionSlip = g.friction * p.grip * (p.loose ? g.offroad : 1.0f);
+        }
+        btRaycastVehicle::updateFriction(step);
+    }
+
+    // Soft ground holds the wheels back in proportion to their load, driven or not (Bullet's
+    // own rolling friction stands aside while the engine pulls).
+    void applyRollingResistance(btScalar step) {
+        btRigidBody& rb = *getRigidBody();
+        const btVector3 forward = rb.getWorldTransform().getBasis().getColumn(2);
+        const btScalar v = rb.getLinearVelocity().dot(forward);
+        btScalar impulse = 0;
+        for (int i = 0; i < getNumWheels(); ++i) {
+            const btWheelInfo& w = getWheelInfo(i);
+            if (!w.m_raycastInfo.m_isInContact || static_cast<size_t>(i) >= grips.size()) continue;
+            impulse += Surfaces::properties(grips[i].surface).rollingResistance *
+                       w.m_wheelsSuspensionForce * step;
+        }
+        const btScalar most = std::fabs(v) / rb.getInvMass();
+        impulse = std::min(impulse, most);
+        if (impulse > 0) rb.applyCentralImpulse(forward * (v > 0 ? -impulse : impulse));
+    }
+
+    std::vector<WheelGrip> grips;
+
+private:
+    WheelRaycaster& rays_;
 };
 
 }  // namespace
@@ -70,7 +162,7 @@ struct RaycastVehicle::Impl : btActionInterface {
     Rigidbody* body = nullptr;
     bool valid = false;
     std::unique_ptr<WheelRaycaster> raycaster;
-    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::unique_ptr<SurfaceVehicle> vehicle;
     btRaycastVehicle::btVehicleTuning tuning;
     std::vector<Wheel> wheels;
 
@@ -79,6 +171,7 @@ struct RaycastVehicle::Impl : btActionInterface {
     void updateAction(btCollisionWorld* world, btScalar dt) override {
         if (!valid || vehicle->getRigidBody()->getInvMass() == 0) return;
         vehicle->updateAction(world, dt);
+        vehicle->applyRollingResistance(dt);
     }
     void debugDraw(btIDebugDraw*) override {}
 
@@ -120,8 +213,7 @@ RaycastVehicle::RaycastVehicle(Rigidbody& body) : impl_(std::make_unique<Impl>()
     if (!s.registered || !s.rb) return;
     impl_->body = &body;
     impl_->raycaster = std::make_unique<WheelRaycaster>(world.bullet(), *s.rb);
-    impl_->vehicle =
-        std::make_unique<btRaycastVehicle>(impl_->tuning, s.rb, impl_->raycaster.get());
+    impl_->vehicle = std::make_unique<SurfaceVehicle>(impl_->tuning, s.rb, *impl_->raycaster);
     impl_->vehicle->setCoordinateSystem(0, 1, 2);
     s.neverSleep = true;
     if (!body.isKinematic) s.rb->forceActivationState(DISABLE_DEACTIVATION);
@@ -179,6 +271,10 @@ void RaycastVehicle::setTuning(int wheel, const Tuning& t) {
     w.m_maxSuspensionForce = t.maxSuspensionForce;
     w.m_frictionSlip = t.frictionSlip;
     w.m_rollInfluence = t.rollInfluence;
+    auto& grips = impl_->vehicle->grips;
+    if (static_cast<size_t>(wheel) >= grips.size()) grips.resize(wheel + 1);
+    grips[wheel].friction = t.frictionSlip;
+    grips[wheel].offroad = t.offroadGrip;
 }
 
 void RaycastVehicle::setEngineForce(int wheel, float force) {
@@ -210,6 +306,24 @@ RaycastVehicle::WheelPose RaycastVehicle::wheelPose(int wheel) const {
     pose.steerDegrees = w.m_steering * kRad2Deg;
     pose.inContact = w.m_raycastInfo.m_isInContact;
     return pose;
+}
+
+RaycastVehicle::WheelContact RaycastVehicle::wheelContact(int wheel) const {
+    WheelContact c;
+    if (!impl_->valid || wheel < 0 || wheel >= wheelCount()) return c;
+    const btWheelInfo& w = impl_->vehicle->getWheelInfo(wheel);
+    const auto& grips = impl_->vehicle->grips;
+    c.inContact = w.m_raycastInfo.m_isInContact;
+    if (static_cast<size_t>(wheel) < grips.size()) c.surface = grips[wheel].surface;
+    if (!c.inContact) return c;
+    c.point = fromBt(w.m_raycastInfo.m_contactPointWS);
+    c.skid = clampf(1 - w.m_skidInfo, 0, 1);
+    const btRigidBody& rb = *impl_->vehicle->getRigidBody();
+    const btVector3 rel = w.m_raycastInfo.m_contactPointWS - rb.getCenterOfMassPosition();
+    const btVector3 v = rb.getVelocityInLocalPoint(rel);
+    const btVector3 axle = w.m_raycastInfo.m_wheelAxleWS;
+    c.sideSpeed = std::fabs(v.dot(axle));
+    return c;
 }
 
 float RaycastVehicle::forwardSpeed() const {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/math/vec.h"
+#include "engine/physics/surface.h"
 
 namespace mud {
 
@@ -19,7 +20,8 @@ public:
         float suspensionCompression = 2.3f;
         float maxSuspensionTravel = 0.3f;  // world units
         float maxSuspensionForce = 60000;
-        float frictionSlip = 2.5f;
+        float frictionSlip = 2.5f;  // tyre grip on dry tarmac
+        float offroadGrip = 1;      // share of it kept on loose ground (mud, grass, gravel, water)
         float rollInfluence = 0.1f;
     };
     struct WheelPose {
@@ -43,6 +45,16 @@ public:
     void setSteering(int wheel, float degrees);  // positive turns right
     void setTuning(int wheel, const Tuning& tuning);
     WheelPose wheelPose(int wheel) const;
+    // What a wheel stood on in the last step, and how it slid: skid 0 when the tyre held, up
+    // to 1 when it gave way; sideSpeed is the contact's speed along the axle.
+    struct WheelContact {
+        bool inContact = false;
+        Surface surface = Surface::Tarmac;
+        Vec3 point;
+        float skid = 0;
+        float sideSpeed = 0;
+    };
+    WheelContact wheelContact(int wheel) const;
     // Signed speed along the body's forward axis, world units per second.
     float forwardSpeed() const;
     bool isValid() const;  // false once its body has left the world for good

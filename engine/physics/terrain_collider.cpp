@@ -36,6 +36,10 @@ float valueNoise(float x, float z, int seed) {
 
 }  // namespace
 
+TerrainCollider::TerrainCollider() {
+    surface = Surface::Grass;
+}
+
 void TerrainCollider::describe(Schema<TerrainCollider>& s) {
     s.base<Collider>();
     s.field("width", &TerrainCollider::width);
@@ -59,6 +63,29 @@ bool TerrainCollider::setHeights(int c, int r, std::vector<float> h) {
     heights = std::move(h);
     prepareShape();
     return true;
+}
+
+bool TerrainCollider::setSurfaces(int c, int r, std::vector<Surface> cells) {
+    if (c < 1 || r < 1 || cells.size() != static_cast<size_t>(c) * static_cast<size_t>(r)) {
+        Log::error("TerrainCollider on '" + gameObject().name() +
+                   "': " + std::to_string(cells.size()) + " surface cells do not fill " +
+                   std::to_string(c) + " x " + std::to_string(r));
+        return false;
+    }
+    surfaceColumns_ = c;
+    surfaceRows_ = r;
+    surfaces_ = std::move(cells);
+    return true;
+}
+
+Surface TerrainCollider::surfaceAt(Vec3 world) const {
+    if (surfaces_.empty() || width <= 0 || depth <= 0) return surface;
+    const Vec3 local = transform().inverseTransformPoint(world);
+    const int i = std::clamp(static_cast<int>(local.x / width * float(surfaceColumns_)), 0,
+                             surfaceColumns_ - 1);
+    const int j =
+        std::clamp(static_cast<int>(local.z / depth * float(surfaceRows_)), 0, surfaceRows_ - 1);
+    return surfaces_[static_cast<size_t>(j) * surfaceColumns_ + i];
 }
 
 void TerrainCollider::prepareShape() {

@@ -12,6 +12,7 @@ namespace mud {
 class TerrainCollider : public Collider {
 public:
     static void describe(Schema<TerrainCollider>& s);
+    TerrainCollider();
 
     ShapeField<float> width = 100.0f;
     ShapeField<float> depth = 100.0f;
@@ -27,6 +28,10 @@ public:
     bool setHeights(int columns, int rows, std::vector<float> heights);
     // Height in local units at local (x, z), bilinear between samples, clamped to the edges.
     float heightAt(float x, float z) const;
+    // The surface grid: `columns` x `rows` cells over the whole field, row-major, z by x; its
+    // resolution is its own. Empty (the default) leaves the field all `surface`.
+    bool setSurfaces(int columns, int rows, std::vector<Surface> cells);
+    Surface surfaceAt(Vec3 world) const override;
     // The grid in use (given or generated), rows x columns.
     const std::vector<float>& samples() const { return samples_; }
 
@@ -36,6 +41,9 @@ protected:
     void prepareShape() override;
 
 private:
+    std::vector<Surface> surfaces_;
+    int surfaceColumns_ = 0;
+    int surfaceRows_ = 0;
     std::vector<float> samples_;
     int sampleColumns_ = 0;
     int sampleRows_ = 0;

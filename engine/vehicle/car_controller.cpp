@@ -19,11 +19,10 @@ namespace {
 
 // Below this forward speed the brake pedal reverses, and throttle brakes a reversing car.
 constexpr float kReverseBelowSpeed = 1.0f;
-constexpr float kReverseSpeedShare = 0.3f;    // of topSpeed
-constexpr float kRollingResistance = 0.015f;  // of the weight, on every wheel
-constexpr float kEngineBraking = 0.05f;       // of engineForce, with the throttle released
-constexpr float kLowGearRevs = 0.3f;          // revs at the bottom of gears above the first
-constexpr float kRevsRate = 4.0f;             // revs follow their target at this rate per second
+constexpr float kReverseSpeedShare = 0.3f;  // of topSpeed
+constexpr float kEngineBraking = 0.05f;     // of engineForce, with the throttle released
+constexpr float kLowGearRevs = 0.3f;        // revs at the bottom of gears above the first
+constexpr float kRevsRate = 4.0f;           // revs follow their target at this rate per second
 
 }  // namespace
 
@@ -56,9 +55,12 @@ void CarController::describe(Schema<CarController>& s) {
     s.field("maxSuspensionTravel", &CarController::maxSuspensionTravel);
     s.field("wheelRadius", &CarController::wheelRadius);
     s.field("friction", &CarController::friction);
+    s.field("offroadGrip", &CarController::offroadGrip);
     s.field("rollInfluence", &CarController::rollInfluence);
     s.field("centerOfMass", &CarController::centerOfMass);
     s.field("gears", &CarController::gears);
+    s.field("gearPull", &CarController::gearPull);
+    s.field("torqueCurve", &CarController::torqueCurve);
     s.field("wheels", &CarController::wheels);
     s.field("wheelPositions", &CarController::wheelPositions);
 }
@@ -162,6 +164,7 @@ RaycastVehicle::Tuning CarController::currentTuning() const {
     t.suspensionCompression = suspensionCompression;
     t.maxSuspensionTravel = maxSuspensionTravel;
     t.frictionSlip = friction;
+    t.offroadGrip = offroadGrip;
     t.rollInfluence = rollInfluence;
     return t;
 }
@@ -202,15 +205,14 @@ void CarController::applyControls(const Controls& c, float dt) {
 
     float v = vehicle_->forwardSpeed();
     float force = 0;
-    if (c.throttle > 0 && v < topSpeed) force = engineForce * c.throttle;
+    if (c.throttle > 0 && v < topSpeed) force = engineForce * enginePull() * c.throttle;
     if (c.throttle < 0 && v > -topSpeed * kReverseSpeedShare) force = reverseForce * c.throttle;
 
     int n = vehicle_->wheelCount();
     int driven = 0;
     for (int i = 0; i < n; ++i) driven += isDriven(i) ? 1 : 0;
-    float mass = body_ ? body_->mass : 1.0f;
-    float resistance = kRollingResistance * mass * 9.81f / float(n);
-    if (c.throttle == 0) resistance += kEngineBraking * engineForce / float(n);
+    // Rolling resistance comes from the ground under each wheel (the physics vehicle's).
+    float resistance = c.throttle == 0 ? kEngineBraking * engineForce / float(n) : 0;
     for (int i = 0; i < n; ++i) {
         bool front = i < 2;
         vehicle_->setEngineForce(i, isDriven(i) && driven > 0 ? force / float(driven) : 0);
@@ -221,6 +223,15 @@ void CarController::applyControls(const Controls& c, float dt) {
         vehicle_->setTuning(i, currentTuning());
     }
     lastThrottle_ = c.throttle;
+}
+
+float CarController::wheelSpin() const {
+    if (!vehicle_ || !vehicle_->isValid()) return 0;
+    float spin = 0;
+    for (int i = 0; i < vehicle_->wheelCount(); ++i) {
+        if (isDriven(i)) spin = std::max(spin, vehicle_->wheelContact(i).skid);
+    }
+    return spin;
 }
 
 bool CarController::isDriven(int wheel) const {
@@ -236,15 +247,29 @@ bool CarController::isDriven(int wheel) const {
     return true;
 }
 
+float CarController::enginePull() const {
+    float pull = gear_ >= 0 && static_cast<size_t>(gear_) < gearPull.size() ? gearPull[gear_] : 1;
+    if (torqueCurve.size() == 1) return pull * torqueCurve[0];
+    if (torqueCurve.size() > 1) {
+        const float at = clampf(inGear_, 0, 1) * float(torqueCurve.size() - 1);
+        const size_t i = std::min(static_cast<size_t>(at), torqueCurve.size() - 2);
+        pull *= lerpf(torqueCurve[i], torqueCurve[i + 1], at - float(i));
+    }
+    return std::max(pull, 0.0f);
+}
+
 void CarController::updateRevs(float dt) {
     int g = std::max(gears, 1);
     float share = topSpeed > 0 ? clampf(std::fabs(speed()) / topSpeed, 0, 1) : 0;
     gear_ = std::min(static_cast<int>(share * float(g)), g - 1);
-    float inGear = clampf(share * float(g) - float(gear_), 0, 1);
+    inGear_ = clampf(share * float(g) - float(gear_), 0, 1);
     float floor = gear_ == 0 ? 0.0f : kLowGearRevs;
-    float target = floor + (1 - floor) * inGear;
-    // A revving engine at a standstill still sounds like one.
+    float target = floor + (1 - floor) * inGear_;
+    // A revving engine at a standstill still sounds like one, and spinning wheels let it run
+    // up its gear.
     target = std::max(target, std::fabs(lastThrottle_) * kLowGearRevs);
+    target = std::max(
+        target, floor + (1 - floor) * clampf(2 * wheelSpin(), 0, 1) * std::fabs(lastThrottle_));
     float k = 1 - std::exp(-kRevsRate * std::max(dt, 0.0f));
     revs_ = clampf(revs_ + (target - revs_) * k, 0, 1);
     pitch_ = lerpf(minEnginePitch, maxEnginePitch, revs_);

@@ -53,10 +53,16 @@ public:
     float suspensionRestLength = 0.4f;
     float maxSuspensionTravel = 0.3f;
     float wheelRadius = 0.4f;
-    float friction = 2.5f;  // tyre grip
+    float friction = 2.5f;     // tyre grip on dry tarmac
+    float offroadGrip = 1.0f;  // share of it kept on mud, grass, gravel and water
     float rollInfluence = 0.1f;
     Vec3 centerOfMass{0, -0.3f, 0};
     int gears = 5;
+    // The pull of each gear, first to top, as a share of engineForce (missing gears pull 1),
+    // and the engine's curve across the revs of a gear, idle to the top, sampled evenly
+    // (empty: flat). Together they shape the acceleration; topSpeed still ends it.
+    std::vector<float> gearPull;
+    std::vector<float> torqueCurve;
     // Front left, front right, rear left, rear right (more pairs may follow). The wheel
     // positions are these objects' local positions unless `wheelPositions` gives them.
     std::vector<Ref<GameObject>> wheels;
@@ -73,6 +79,10 @@ public:
     float engineVolume() const { return volume_; }
     int gear() const { return gear_; }
     float steerAngle() const { return steerAngle_; }
+    // The pull at the current gear and revs, as a share of engineForce.
+    float enginePull() const;
+    // The physics vehicle while it is built (null before the first update or without a body).
+    const RaycastVehicle* vehicle() const { return vehicle_.get(); }
 
     // The engine-sound settings the gameplay scene switches between.
     void setEngineSound(float minPitch, float maxPitch, float minVolume, float maxVolume);
@@ -95,6 +105,7 @@ private:
     void build();
     RaycastVehicle::Tuning currentTuning() const;
     bool isDriven(int wheel) const;
+    float wheelSpin() const;  // how far the driven wheels give way, 0 to 1
     void applyControls(const Controls& c, float dt);
     void updateRevs(float dt);
     void updateEngineSound();
@@ -108,6 +119,7 @@ private:
     float pitch_ = 0;
     float volume_ = 0;
     int gear_ = 0;
+    float inGear_ = 0;  // how far through the current gear's speeds, 0 to 1
     float lastThrottle_ = 0;
     bool loggedBody_ = false;
     bool loggedWheels_ = false;

@@ -10,6 +10,7 @@ namespace mud {
 
 namespace {
 constexpr float kMinCameraDistance = 0.1f;
+constexpr float kHardestHit = 20;  // m/s lost at once that gives the whole shakeAmount
 // Frame-rate independent share of the way to close in one frame.
 float approach(float rate, float dt) {
     return 1 - std::exp(-std::max(rate, 0.0f) * dt);
@@ -25,6 +26,9 @@ void FollowCamera::describe(Schema<FollowCamera>& s) {
     s.field("rotationDamping", &FollowCamera::rotationDamping);
     s.field("clearance", &FollowCamera::clearance);
     s.field("snapDistance", &FollowCamera::snapDistance);
+    s.field("shakeOnHit", &FollowCamera::shakeOnHit);
+    s.field("shakeAmount", &FollowCamera::shakeAmount);
+    s.field("shakeTime", &FollowCamera::shakeTime);
     s.method("snap", &FollowCamera::snap);
 }
 
@@ -40,6 +44,41 @@ void FollowCamera::snap() {
 Vec3 FollowCamera::desiredPosition(float heading) const {
     Vec3 tp = target->transform().position();
     return tp + Quat::euler(0, heading, 0) * Vec3{0, 0, -distance} + Vec3::up() * height;
+}
+
+// The target's change of velocity since the last frame: a jolt well beyond what driving,
+// braking or a bump gives starts a shake that dies away over shakeTime.
+Vec3 FollowCamera::shakeOffset(Vec3 tp, float dt) {
+    if (dt <= 0) return {};
+    // A snap is a jump, not a speed: the velocity is measured afresh over the next frame.
+    if (snap_) {
+        velocityKnown_ = false;
+        shakeLeft_ = shake_ = 0;
+        return {};
+    }
+    const Vec3 v = (tp - lastTargetPosition_) / dt;
+    if (!velocityKnown_) {
+        lastTargetVelocity_ = v;
+        velocityKnown_ = true;
+        return {};
+    }
+    const float jolt = (v - lastTargetVelocity_).length();
+    lastTargetVelocity_ = v;
+    if (shakeOnHit > 0 && jolt / dt > shakeOnHit && shakeTime > 0) {
+        shakeLeft_ = shakeTime;
+        shake_ = std::max(shake_, shakeAmount * std::min(jolt / kHardestHit, 1.0f));
+    }
+    if (shakeLeft_ <= 0) {
+        shake_ = 0;
+        return {};
+    }
+    shakeLeft_ -= dt;
+    shakeClock_ += dt;
+    const float fade = std::max(shakeLeft_, 0.0f) / shakeTime;
+    const float t = shakeClock_;
+    const float a = shake_ * fade;
+    return {a * std::sin(t * 53.0f), a * 0.7f * std::sin(t * 71.0f + 1.3f),
+            a * 0.5f * std::sin(t * 61.0f + 2.1f)};
 }
 
 void FollowCamera::lateUpdate() {
@@ -81,8 +120,9 @@ void FollowCamera::lateUpdate() {
             pos = look + dir * std::max(hit.distance, kMinCameraDistance);
         }
     }
-    transform().setPosition(pos);
-    if (mud::distance(pos, look) > 1e-4f) transform().lookAt(look);
+    const Vec3 shake = shakeOffset(tp, dt);
+    transform().setPosition(pos + shake);
+    if (mud::distance(pos, look) > 1e-4f) transform().lookAt(look + shake * 0.5f);
     lastTarget_ = t;
     lastTargetPosition_ = tp;
     snap_ = false;

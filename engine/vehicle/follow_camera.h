@@ -9,6 +9,7 @@ namespace mud {
 // Follows `target` from behind and above, smoothing position and heading, in lateUpdate.
 // A sphere cast from the target keeps it from passing through walls and the ground. It jumps
 // straight into place when the target changes or moves further than `snapDistance` at once.
+// A hard hit (the target's velocity changing faster than `shakeOnHit`) shakes it briefly.
 class FollowCamera : public Component {
 public:
     static void describe(Schema<FollowCamera>& s);
@@ -21,16 +22,26 @@ public:
     float rotationDamping = 3;  // heading smoothing, per second
     float clearance = 0.3f;     // radius of the cast, kept between camera and surfaces
     float snapDistance = 20;
+    float shakeOnHit = 150;    // m/s^2 of the target's change of speed that shakes; 0: never
+    float shakeAmount = 0.3f;  // metres at most, for the hardest hits
+    float shakeTime = 0.45f;   // seconds a shake lasts
 
     void setTarget(GameObject* t);
     void snap();  // jumps into place on the next lateUpdate
 
     void lateUpdate() override;
+    float shake() const { return shake_; }  // metres the camera is thrown about now
 
 private:
     Vec3 desiredPosition(float heading) const;
+    Vec3 shakeOffset(Vec3 tp, float dt);
     GameObject* lastTarget_ = nullptr;
     Vec3 lastTargetPosition_;
+    Vec3 lastTargetVelocity_;
+    bool velocityKnown_ = false;
+    float shake_ = 0;
+    float shakeLeft_ = 0;
+    float shakeClock_ = 0;
     float heading_ = 0;
     bool snap_ = true;
     bool loggedTarget_ = false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/physics/surface.h"
 #include "engine/render/render_settings.h"
 #include "engine/vehicle/day_night_cycle.h"
 #include "engine/vehicle/follow_camera.h"
@@ -195,6 +196,7 @@ void LevelManager::loadLevel() {
         sound->setActive(true);
     }
     if (row.rainOff) deactivateAll(rainStorm);
+    Surfaces::setWet(!row.rainOff);
     if (row.headLightsOff) deactivateAll(headLights);
     if (row.fogOff) RenderSettings::setFog(false);
     DayNightCycle* cycle =

@@ -1,6 +1,7 @@
 #include "game/gameplay/obstacles.h"
 
 #include "engine/anim/animator.h"
+#include "engine/content/line_mover.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -9,6 +10,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/state/settings.h"
+#include "game/traffic/my_way_point.h"
 
 namespace mud::game {
 namespace {
@@ -32,6 +34,7 @@ void Obstacles::describe(Schema<Obstacles>& s) {
     s.field("gpm", &Obstacles::gpm);
     s.field("materialToRender", &Obstacles::materialToRender);
     s.field("isAnimator", &Obstacles::isAnimator);
+    s.field("hitSpeed", &Obstacles::hitSpeed);
     s.method("changeMaterial", &Obstacles::changeMaterial);
     s.method("changeMaterial2", &Obstacles::changeMaterial2);
     s.method("LevelFail", &Obstacles::LevelFail);
@@ -53,9 +56,11 @@ void Obstacles::onTriggerEnter(Collider& other) {
     if (!entered.compareTag("Player")) return;
 
     if (gameObject().compareTag("obstacle")) {
+        if (hitSpeed > 0 && closingSpeed(entered) < hitSpeed) return;
         Log::info(std::string("player triggered ") + (isAnimator ? "True" : "False"));
         if (Settings::vibrationOn()) Haptics::pulse(kHitPulse);
         freeze(entered);
+        stopCarrier();
         changeMaterial();
         if (isAnimator) {
             Log::info("stop");
@@ -68,6 +73,24 @@ void Obstacles::onTriggerEnter(Collider& other) {
         setHud(false);
         invoke("Complete", kEndAfter);
     }
+}
+
+float Obstacles::closingSpeed(const GameObject& vehicle) const {
+    const Rigidbody* body = vehicle.getComponentInParent<Rigidbody>();
+    Vec3 own;
+    if (const auto* mover = gameObject().getComponentInParent<LineMover>()) {
+        own = mover->velocity();
+    } else if (const auto* carrier = gameObject().getComponentInParent<Rigidbody>()) {
+        own = carrier->velocity();
+    }
+    return body ? (body->velocity() - own).length() : 0;
+}
+
+// Whoever was hit stays where it was hit: a walker stops walking, a mover stops driving (a
+// kinematic mover would otherwise drive on through the frozen vehicle).
+void Obstacles::stopCarrier() {
+    if (auto* walker = gameObject().getComponentInParent<MyWayPoint>()) walker->go = false;
+    if (auto* mover = gameObject().getComponentInParent<LineMover>()) mover->setEnabled(false);
 }
 
 void Obstacles::stopAnimation() {

@@ -24,7 +24,7 @@ constexpr GameClip kClips[] = {
     {"rain_loop", true}, {"siren", true},       {"water_spray", true}, {"fire_crackle", true},
     {"sheep", false},    {"stone_fall", false}, {"birds", false},      {"coin", false},
     {"horn", false},     {"gunshot", false},    {"explosion", false},  {"success", false},
-    {"fail", false},
+    {"fail", false},     {"skid_loop", true},   {"splash", false},
 };
 
 uint32_t readLE(std::ifstream& in, std::streamoff at, int bytes) {

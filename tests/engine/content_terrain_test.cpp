@@ -94,6 +94,13 @@ TEST_F(TerrainScene, ARoadIsLevelAcrossAndItsRibbonAndRouteLieOnTheSurface) {
         EXPECT_NEAR(gen->heightAt(c - right * 3.5f), h, 0.15f) << "tilted road at " << s;
         EXPECT_LT(gen->clearanceAt(c), 0);
         EXPECT_GT(gen->clearanceAt(c + right * 30.0f), 10);
+        // The wheels feel mud on the ribbon, to its edges, and grass beside it.
+        EXPECT_EQ(gen->surfaceAt(c), Surface::Mud);
+        EXPECT_EQ(gen->surfaceAt(c + right * 3.2f), Surface::Mud);
+        EXPECT_EQ(gen->surfaceAt(c + right * 30.0f), Surface::Grass);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(c + Vec3{0, 5, 0}, Vec3{0, -1, 0}, 20, hit));
+        EXPECT_EQ(hit.collider->surfaceAt(hit.point), Surface::Mud) << "tile and map differ";
     }
     // The route the autopilot follows sits on the same surface; the drawn ribbon follows it.
     for (size_t i = 0; i < route->childCount(); ++i) {
@@ -123,6 +130,7 @@ TEST_F(TerrainScene, ARiverRunsBelowItsBanksAndNeverUphill) {
         Vec3 right = cross(Vec3::up(), water.directionAt(s));
         EXPECT_LT(c.y, gen->heightAt(c + right * 20.0f)) << "water above its bank at " << s;
         EXPECT_GT(c.y, gen->heightAt(c)) << "no water in the bed at " << s;
+        EXPECT_EQ(gen->surfaceAt(c), Surface::Water);
     }
 }
 

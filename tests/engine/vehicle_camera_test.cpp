@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -80,6 +81,32 @@ TEST_F(FollowCameraScene, KeepsOutOfWallsAndTheGround) {
     RaycastHit below;
     ASSERT_TRUE(Physics::raycast(cam() + Vec3{0, 20, 0}, {0, -1, 0}, 40, below));
     EXPECT_GE(cam().y, below.point.y);
+}
+
+// Driving along does not shake the camera; stopping dead against something does, briefly.
+TEST_F(FollowCameraScene, AHardHitShakesTheCameraForAMoment) {
+    frames(1);
+    float z = 0;
+    float most = 0;
+    for (int i = 0; i < 90; ++i) {
+        z += 12 * kDt;
+        target->transform().setPosition({0, 0.5f, z});
+        frames(1);
+        most = std::max(most, follow->shake());
+    }
+    EXPECT_EQ(most, 0) << "steady driving";
+    frames(1);  // stopped dead
+    EXPECT_GT(follow->shake(), 0.1f);
+    seconds(follow->shakeTime + 0.1f);
+    EXPECT_EQ(follow->shake(), 0);
+    follow->shakeOnHit = 0;
+    for (int i = 0; i < 30; ++i) {
+        z += 12 * kDt;
+        target->transform().setPosition({0, 0.5f, z});
+        frames(1);
+    }
+    frames(1);
+    EXPECT_EQ(follow->shake(), 0) << "turned off";
 }
 
 TEST_F(FollowCameraScene, AMissingTargetIsReportedOnceAndTheCameraStays) {

@@ -2,9 +2,12 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/content/line_mover.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/haptics.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/gameplay/obstacles.h"
+#include "game/traffic/my_way_point.h"
 #include "gameplay_fixture.h"
 
 namespace mud::game::test {
@@ -195,6 +198,48 @@ TEST_F(TriggersTest, ACheckpointFiresForAnythingThatEnters) {
     enter("Checkpoint", "Crate");
     EXPECT_FALSE(obj("Checkpoint").activeSelf());
     EXPECT_TRUE(active("Hazards/Level1Sheeps"));
+}
+
+// Traffic in town: keeping pace beside a moving car is no hit, meeting it head on is, and the
+// car that was hit stops on its line; a walker who is hit stops walking.
+TEST_F(TriggersTest, AMovingObstacleIsHitOnlyFasterThanAWalkAndWhatCarriesAnObstacleStops) {
+    driving(6);
+    GameObject* traffic = World::get().createObject("Traffic");
+    traffic->setTag("obstacle");
+    auto& mover = traffic->addComponent<LineMover>();
+    mover.points = {{40, 0, 0}, {40, 0, 200}};
+    mover.speed = 7;
+    auto& bumper = traffic->addComponent<Obstacles>();
+    bumper.gpm = Ref<GamePlayManager>(&gpm());
+    bumper.hitSpeed = 2;
+    GameObject* path = World::get().createObject("Crossing");
+    World::get().createObject("A", path)->transform().setPosition({-40, 0, 50});
+    GameObject* walker = World::get().createObject("Walker");
+    auto& walk = walker->addComponent<MyWayPoint>();
+    walk.path = Ref<GameObject>(path);
+    walk.speed = 1.3f;
+    walk.minDistance = 0.5f;
+    GameObject* coat = World::get().createObject("Coat", walker);
+    coat->setTag("obstacle");
+    coat->addComponent<Obstacles>().gpm = Ref<GamePlayManager>(&gpm());
+    frames(3);
+
+    Rigidbody& car = *obj("Car1").getComponent<Rigidbody>();
+    car.setVelocity(mover.velocity() + Vec3{1, 0, 0});
+    enter("Traffic", "Car1");
+    EXPECT_FALSE(car.isKinematic) << "a light touch";
+    car.setVelocity(mover.velocity() * -1.0f);
+    enter("Traffic", "Car1");
+    EXPECT_TRUE(car.isKinematic);
+    const Vec3 stopped = traffic->transform().position();
+    frames(30);
+    EXPECT_NEAR((traffic->transform().position() - stopped).length(), 0, 1e-4f);
+
+    EXPECT_TRUE(walk.go);
+    enter("Walker/Coat", "Car1");
+    EXPECT_FALSE(walk.go);
+    seconds(3.1f);
+    EXPECT_TRUE(active("Canvas/FailPanel"));
 }
 
 TEST_F(TriggersTest, TheFinishReactsToTheVehicleArrivingThroughPhysics) {

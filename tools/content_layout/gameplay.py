@@ -639,7 +639,7 @@ def city_closures(corners, picks):
 def traffic(name, loop, speed, start_at=0, kind='traffic_car'):
     d = inst('city/' + kind, name, v3(loop[0]), override={'LineMover.points': [v3(p) for p in loop], 'LineMover.speed': speed,
                                                           'LineMover.startAt': start_at})
-    return d
+    return with_gpm(d, 'Obstacles')
 
 def block_loop(i, j, lane=3.5):
     """Clockwise round block (i, j) in the right-hand lane."""
@@ -685,6 +685,7 @@ def level4():
         refs['level4Pigeons'] = '#pigeons4'
         tram = inst('city/tram', 'Tram', v3((C.s(0) - 10, 0)), [0, 90, 0], override={
             'LineMover.points': [v3((C.s(0) - 10, 0)), v3((C.s(C.BLOCKS) + 10, 0))], 'LineMover.speed': 9})
+        with_gpm(tram, 'Obstacles')
         arrows = []
         for k, i in enumerate((1, 3, 5, 7)):
             c = corners[i]; a = corners[i - 1]
@@ -716,6 +717,7 @@ def level6():
             ped = inst('city/pedestrian' + ('_2' if k % 2 else ''), 'Walker%d' % k, v3(a, 0.15), [0, heading(right_of(d)), 0])
             if MACHINES:
                 ped['override'] = {'MyWayPoint.path': '#' + pid, 'MyWayPoint.reverse': True}
+            with_gpm(ped, 'Body/Obstacles')
             path = {'id': pid, **o('Crossing%d' % k, children=[o('A', v3(a, 0.15)), o('B', v3(b, 0.15))])}
             walkers += [ped, path]
         return [

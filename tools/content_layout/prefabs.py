@@ -257,7 +257,8 @@ save('city/street_lamp', o('StreetLamp', comps=[solidbox([0.3, 6, 0.3], [0, 3, 0
     cyl('Post', [0, 3, 0], 0.1, 6, 'lamp_post', segments=6),
     box('Arm', [0, 6, 0.7], [0.12, 0.12, 1.5], 'lamp_post'),
     box('Head', [0, 5.85, 1.35], [0.35, 0.2, 0.6], 'lamp_glow'),
-    o('Light', [0, 5.4, 1.4], comps=[{'type': 'Light', 'color': [1, 0.88, 0.62], 'intensity': 1.6, 'range': 16, 'halo': True}]),
+    o('Light', [0, 5.4, 1.4], comps=[{'type': 'Light', 'color': [1, 0.88, 0.62], 'intensity': 1.6, 'range': 16, 'halo': True,
+                                             'nightOnly': True}]),
 ]), 'A street lamp; its arm reaches towards +z (the street).')
 
 def car_parts(paint, L, W, body_h, cab_len, cab_h, cab_z, wheel_r, wheelbase, extra=(), hubs=True, segments=12):
@@ -307,7 +308,10 @@ for name, paint in (('a', 'paint_pickup'), ('b', 'paint_saloon'), ('c', 'paint_c
     save('city/parked_car_' + name, o('ParkedCar', comps=[solidbox([1.8, 1.5, 4.2], [0, 0.75, 0])], children=car_body(paint)),
          'A parked car, front towards +z.')
 
-traffic_comps = [solidbox([1.8, 1.5, 4.2], [0, 0.75, 0]), {'type': 'Rigidbody', 'mass': 1200, 'isKinematic': True},
+# Traffic keeps to its line whatever shoves it; a hit faster than a walk ends the run.
+TRAFFIC_HIT = {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'hitSpeed': 2.0}
+traffic_comps = [solidbox([1.8, 1.5, 4.2], [0, 0.75, 0]), trigger([2.3, 1.7, 4.8], [0, 0.8, 0]), TRAFFIC_HIT,
+                 {'type': 'Rigidbody', 'mass': 1200, 'isKinematic': True},
                  {'type': 'LineMover', 'speed': 7, 'mode': 'Loop'}]
 if MACHINES:
     traffic_comps.append({'type': 'StraightTraffic'})
@@ -315,7 +319,7 @@ if MACHINES:
     traffic_comps.append({'type': 'BackLightsEffect', 'firstLights': ['#indicatorL', '#tailL'], 'secondLights': ['#indicatorR', '#tailR']})
 def lamp(name, lid, pos, size, mat, color):
     return o(name, pos, id=lid, comps=[mr('box', mat, size=size), {'type': 'Light', 'color': color, 'intensity': 1.2, 'range': 3, 'halo': True}])
-save('city/traffic_car', o('TrafficCar', comps=traffic_comps, children=car_body('paint_coupe') + [
+save('city/traffic_car', o('TrafficCar', tag='obstacle', comps=traffic_comps, children=car_body('paint_coupe') + [
     lamp('IndicatorL', 'indicatorL', [-0.8, 0.65, 2.11], [0.2, 0.1, 0.03], 'signal_amber', [1, 0.6, 0.1]),
     lamp('IndicatorR', 'indicatorR', [0.8, 0.65, 2.11], [0.2, 0.1, 0.03], 'signal_amber', [1, 0.6, 0.1]),
     lamp('TailL', 'tailL', [-0.7, 0.7, -2.11], [0.3, 0.12, 0.03], 'tail_lamp', [1, 0.1, 0.05]),
@@ -323,11 +327,12 @@ save('city/traffic_car', o('TrafficCar', comps=traffic_comps, children=car_body(
 ]), 'A car driving round the town on a LineMover loop (set its points on the instance), its\n'
     'hazard lights blinking left and right.')
 
-tram_comps = [solidbox([2.6, 3.4, 14], [0, 1.9, 0]), {'type': 'Rigidbody', 'mass': 20000, 'isKinematic': True},
+tram_comps = [solidbox([2.6, 3.4, 14], [0, 1.9, 0]), trigger([3.1, 3.6, 14.6], [0, 1.9, 0]), TRAFFIC_HIT,
+              {'type': 'Rigidbody', 'mass': 20000, 'isKinematic': True},
               {'type': 'LineMover', 'speed': 8, 'mode': 'PingPong', 'pause': 6, 'faceTravel': False}]
 if MACHINES:
     tram_comps.append({'type': 'StraightTram'})
-save('city/tram', o('Tram', comps=tram_comps, children=[
+save('city/tram', o('Tram', tag='obstacle', comps=tram_comps, children=[
     box('Body', [0, 1.9, 0], [2.6, 2.8, 14], 'tram_body'),
     box('Windows', [0, 2.3, 0], [2.62, 1.0, 12.5], 'glass'),
     box('Roof', [0, 3.4, 0], [2.2, 0.3, 12], 'roof'),
@@ -348,16 +353,23 @@ save('city/police_car', o('PoliceCar', comps=police_comps, children=car_body('po
      for k in range(4)]), 'A parked police car with a four-lamp siren bar (Lamp0 to Lamp3, red then blue), run by\n'
     'its siren pattern.')
 
-ped_comps = [{'type': 'CapsuleCollider', 'isTrigger': True, 'radius': 0.35, 'height': 1.8, 'center': [0, 0.9, 0]}]
+# A person is solid (the car stops against them) and the coat is an obstacle: driving into it
+# ends the run as hitting a sheep does, and the walker stops where they were hit. A walker who
+# steps against a car standing still is no hit.
+ped_comps = [{'type': 'CapsuleCollider', 'radius': 0.3, 'height': 1.8, 'center': [0, 0.9, 0]}]
 if MACHINES:
     ped_comps.append({'type': 'MyWayPoint', 'minDistance': 0.5, 'speed': 1.3})
 for name, coat in (('pedestrian', 'pedestrian_coat'), ('pedestrian_2', 'pedestrian_coat_2')):
     save('city/' + name, o('Pedestrian', tag='Human', comps=ped_comps, children=[
-        o('Body', [0, 0.95, 0], comps=[mr('capsule', coat, radius=0.28, height=1.3, segments=8)]),
+        o('Body', [0, 0.95, 0], tag='obstacle', comps=[
+            mr('capsule', coat, radius=0.28, height=1.3, segments=8),
+            {'type': 'CapsuleCollider', 'isTrigger': True, 'radius': 0.55, 'height': 2.0, 'center': [0, -0.05, 0]},
+            {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'hitSpeed': 1.0}]),
         sphere('Head', [0, 1.72, 0], 0.17, 'skin', segments=6),
         box('LegL', [-0.12, 0.3, 0], [0.14, 0.6, 0.16], 'chassis'),
         box('LegR', [0.12, 0.3, 0], [0.14, 0.6, 0.16], 'chassis'),
-    ]), 'A pedestrian who walks a path of waypoints (set on the instance).')
+    ]), 'A pedestrian who walks a path of waypoints (set on the instance); the car cannot pass\n'
+        'through them, and hitting them ends the run. Set Body/Obstacles.gpm on the instance.')
 
 save('city/crate', o('Crate', comps=[mr('box', 'crate', size=[1.1, 1.1, 1.1]), solidbox([1.1, 1.1, 1.1]),
                                      {'type': 'Rigidbody', 'mass': 25, 'angularDrag': 0.3}]),
