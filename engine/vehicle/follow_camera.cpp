@@ -37,6 +37,12 @@ void FollowCamera::snap() {
     snap_ = true;
 }
 
+void FollowCamera::shake(float seconds, float amplitude) {
+    shakeSeconds_ = std::max(seconds, 0.0f);
+    shakeLeft_ = shakeSeconds_;
+    shakeAmplitude_ = amplitude;
+}
+
 Vec3 FollowCamera::desiredPosition(float heading) const {
     Vec3 tp = target->transform().position();
     return tp + Quat::euler(0, heading, 0) * Vec3{0, 0, -distance} + Vec3::up() * height;
@@ -52,6 +58,9 @@ void FollowCamera::lateUpdate() {
         return;
     }
     loggedTarget_ = false;
+    // The smoothing follows the camera's steady place, not last frame's jolt.
+    transform().setPosition(transform().position() - shakeOffset_);
+    shakeOffset_ = Vec3{};
     Vec3 tp = t->transform().position();
     if (t != lastTarget_ || mud::distance(tp, lastTargetPosition_) > snapDistance) snap_ = true;
 
@@ -81,7 +90,14 @@ void FollowCamera::lateUpdate() {
             pos = look + dir * std::max(hit.distance, kMinCameraDistance);
         }
     }
-    transform().setPosition(pos);
+    if (shakeLeft_ > 0 && dt > 0) {
+        shakeLeft_ = std::max(shakeLeft_ - dt, 0.0f);
+        const float k = shakeAmplitude_ * shakeLeft_ / std::max(shakeSeconds_, 1e-4f);
+        const float w = shakeLeft_ * 60.0f;  // a few uneven wobbles, the same every time
+        shakeOffset_ =
+            Vec3{std::sin(w * 1.7f), std::sin(w * 2.3f + 1.0f), std::sin(w * 1.1f + 2.0f)} * k;
+    }
+    transform().setPosition(pos + shakeOffset_);
     if (mud::distance(pos, look) > 1e-4f) transform().lookAt(look);
     lastTarget_ = t;
     lastTargetPosition_ = tp;

@@ -24,6 +24,9 @@ public:
 
     void setTarget(GameObject* t);
     void snap();  // jumps into place on the next lateUpdate
+    // A jolt of `amplitude` metres that dies away over `seconds` of game time.
+    void shake(float seconds, float amplitude);
+    bool shaking() const { return shakeLeft_ > 0; }
 
     void lateUpdate() override;
 
@@ -34,6 +37,10 @@ private:
     float heading_ = 0;
     bool snap_ = true;
     bool loggedTarget_ = false;
+    float shakeLeft_ = 0;
+    float shakeSeconds_ = 0;
+    float shakeAmplitude_ = 0;
+    Vec3 shakeOffset_;  // added last frame, taken off before smoothing
 };
 
 }  // namespace mud

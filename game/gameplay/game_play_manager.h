@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
+#include "game/gameplay/fail_reason.h"
 
 namespace mud {
 class CarController;
@@ -52,6 +53,10 @@ public:
     Ref<GameObject> enviCity;
     Ref<GameObject> enviTrack;
     Ref<GameObject> nativeAd;
+    Ref<Text> failReasonText;  // on the failed panel: what happened
+    Ref<Text> failTipText;     // under it: how to do better
+    // The first failure of the run decides what the panel says.
+    FailReason failReason = FailReason::None;
 
     // HUD and panel buttons.
     void pauseGame();
@@ -77,6 +82,9 @@ public:
     // The end of a run, the next-level rule and the rewarded-video skip.
     void LevelComplete();
     void GameOver();
+    void GameOver(FailReason reason);
+    // GameOver for a reason given by name (scene bindings, the driver).
+    void failLevel(std::string reason);
     void nextLevel();
     void loadRewardedVideo();
     void loadRewardListener();
@@ -102,6 +110,7 @@ private:
     void playClick();
     void setActive(const Ref<GameObject>& object, const char* field, bool active);
     void showNativeAd();
+    void showFailReason();
 
     bool gameOverOneTime = false;
     bool steeringCheck = false;

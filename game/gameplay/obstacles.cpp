@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material_library.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/vehicle/follow_camera.h"
 #include "game/gameplay/game_play_manager.h"
 
 namespace mud::game {
@@ -13,6 +14,8 @@ namespace {
 
 constexpr float kBlinkInterval = 0.5f;
 constexpr float kEndAfter = 3.0f;
+constexpr float kShakeSeconds = 0.45f;
+constexpr float kShakeAmplitude = 0.22f;
 
 // The vehicle stops where it is and no longer reacts to physics.
 void freeze(GameObject& vehicle) {
@@ -29,6 +32,7 @@ void Obstacles::describe(Schema<Obstacles>& s) {
     s.field("gpm", &Obstacles::gpm);
     s.field("materialToRender", &Obstacles::materialToRender);
     s.field("isAnimator", &Obstacles::isAnimator);
+    s.field("failReason", &Obstacles::failReason, failReasonNames());
     s.method("changeMaterial", &Obstacles::changeMaterial);
     s.method("changeMaterial2", &Obstacles::changeMaterial2);
     s.method("LevelFail", &Obstacles::LevelFail);
@@ -52,6 +56,7 @@ void Obstacles::onTriggerEnter(Collider& other) {
     if (gameObject().compareTag("obstacle")) {
         Log::info(std::string("player triggered ") + (isAnimator ? "True" : "False"));
         freeze(entered);
+        shakeCamera();
         changeMaterial();
         if (isAnimator) {
             Log::info("stop");
@@ -64,6 +69,13 @@ void Obstacles::onTriggerEnter(Collider& other) {
         setHud(false);
         invoke("Complete", kEndAfter);
     }
+}
+
+// The hit is felt before it is read: a short jolt of the follow camera.
+void Obstacles::shakeCamera() {
+    FollowCamera* camera =
+        gpm && gpm->mainCam ? gpm->mainCam->getComponent<FollowCamera>() : nullptr;
+    if (camera) camera->shake(kShakeSeconds, kShakeAmplitude);
 }
 
 void Obstacles::stopAnimation() {
@@ -93,7 +105,7 @@ void Obstacles::setMaterial(const std::string& material) {
 
 void Obstacles::LevelFail() {
     setHud(true);
-    if (gpm) gpm->GameOver();
+    if (gpm) gpm->GameOver(failReason);
 }
 
 void Obstacles::Complete() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/registry.h"
+#include "game/gameplay/fail_reason.h"
 
 namespace mud::game {
 
@@ -18,6 +19,7 @@ public:
     Ref<GamePlayManager> gpm;
     std::string materialToRender;  // the highlight shown while blinking
     bool isAnimator = false;
+    FailReason failReason = FailReason::Crash;  // what the failed panel says was hit
 
     void changeMaterial();
     void changeMaterial2();
@@ -32,6 +34,7 @@ private:
     void setMaterial(const std::string& material);
     void stopAnimation();
     void setHud(bool visible);
+    void shakeCamera();
 
     std::string objectMaterial;
 };

@@ -62,10 +62,16 @@ PANEL = [0.12, 0.15, 0.2, 1]
 GOLD = [1.0, 0.84, 0.3, 1]
 WHITE = [1, 1, 1, 1]
 
-def panel(name, pid, title, buttons, extra=None, active=False):
+# The end panels and the prompts stacked on them are taller: the native ad sits in the card's
+# bottom part (NATIVE_AD), under the buttons.
+TALL = 560
+NATIVE_AD = ((0, 180), (560, 120))
+
+def panel(name, pid, title, buttons, extra=None, active=False, tall=False):
+    h = TALL if tall else 470
     ch = [o('Backdrop', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1)), image('', DARK, raycastTarget=True)]),
-          o('Card', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 0), (620, 470)), image('', PANEL)]),
-          label('Title', (0, -170), (600, 70), title, 44, color=GOLD)]
+          o('Card', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 0), (640 if tall else 620, h)), image('', PANEL)]),
+          label('Title', (0, -h / 2 + 60), (600, 70), title, 44, color=GOLD)]
     ch += extra or []
     ch += buttons
     return o(name, id=pid, active=active, comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1))], children=ch)
@@ -116,7 +122,8 @@ def controller(lm):
            'time': '#countdown', 'lm': CTRL, 'currencyText': '#rewardCoins', 'dialogScript': '#dialog',
            'rewardText': '#rewardText', 'nextBtn': '#nextBtn', 'changeControlsBtn': '#controlsBtn',
            'steeringBtn': 'wheel', 'ButtonBtn': 'buttons', 'BtnSound': CTRL, 'listener': '#camera',
-           'enviCity': '#enviCity', 'enviTrack': '#enviTrack', 'nativeAd': '#nativeAd'}
+           'enviCity': '#enviCity', 'enviTrack': '#enviTrack', 'nativeAd': '#nativeAd',
+           'failReasonText': '#failReason', 'failTipText': '#failTip'}
     return o('Controller', id='controller', comps=[
         {'type': 'AudioSource', 'clip': 'click', 'volume': 0.8}, gpm, lm])
 
@@ -324,14 +331,15 @@ def start_point(l, line, s=6.0, y=1.2):
     p, h = pose(line, s)
     return o('StartPoint', v3(p, y), [0, h, 0], id='start%d' % l)
 
-def failure_strips(line, s0, s1, side, width=8, every=40, y=1.0):
+def failure_strips(line, s0, s1, side, reason, width=8, every=40, y=1.0):
+    """Failure areas along one side of the road; `reason` says what they are on the failed panel."""
     out = []
     s = s0
     k = 0
     while s < s1:
         p, h = pose(line, s + every / 2, side)
         out.append(with_gpm(inst('course/failure_area', 'Edge%02d' % k, v3(p, y), [0, h, 0],
-                                 override={'BoxCollider.size': [width, 5, every + 2]}), 'DestinationPoint'))
+                                 override={'BoxCollider.size': [width, 5, every + 2], 'DestinationPoint.failReason': reason}), 'DestinationPoint'))
         s += every; k += 1
     return out
 
@@ -429,7 +437,7 @@ def level1():
         snap_group('Course', [start_point(1, line), checkpoint('Checkpoint1', line, 290), checkpoint('Checkpoint2', line, 590),
                               finish('Finish', line, L - 25), win_camera(1, line, L - 25)] +
                    [inst('course/danger_sign', 'Sign%d' % k, v3(pose(line, s, river_side * 8)[0]), [0, pose(line, s)[1] + 90, 0]) for k, s in enumerate((120, 460, 760))]),
-        snap_group('RiverBank', failure_strips(line, 20, L - 10, river_side * 14)),
+        snap_group('RiverBank', failure_strips(line, 20, L - 10, river_side * 14, 'river')),
         snap_group('Obstacles', obstacle_rocks(line, [(200, far * 6), (520, far * 6.2), (820, river_side * 6)])),
         sheep])
 
@@ -444,7 +452,7 @@ def level3():
         snap_group('Course', [start_point(3, line), checkpoint('Checkpoint1', line, 240), checkpoint('Checkpoint2', line, 540),
                               finish('Finish', line, L - 20), win_camera(3, line, L - 20)] +
                    [inst('course/danger_sign', 'Sign%d' % k, v3(pose(line, s, -inner * 8)[0]), [0, pose(line, s)[1] + 90, 0]) for k, s in enumerate((420, 600, 760))]),
-        snap_group('CliffEdge', failure_strips(line, 380, L - 30, -inner * 14)),
+        snap_group('CliffEdge', failure_strips(line, 380, L - 30, -inner * 14, 'cliff')),
         snap_group('Obstacles', obstacle_rocks(line, [(150, inner * 6), (470, inner * 6.5), (700, inner * 6)])),
         stones])
 
@@ -471,7 +479,7 @@ def level5():
                               win_camera(5, line, L - 5)]),
         snap_group('Fires', [fire_instance('barn_fire', 'BurningBarn', barn, h1 + 180, 'fire5a'),
                              fire_instance('shop_fire', 'BurningShop', shop, h2 + 180, 'fire5b')]),
-        snap_group('Ditch', failure_strips(line, 300, 500, -knoll_side * 15)),
+        snap_group('Ditch', failure_strips(line, 300, 500, -knoll_side * 15, 'ditch')),
         snap_group('Obstacles', obstacle_rocks(line, [(120, knoll_side * 6), (400, -knoll_side * 6)])),
         o('Stones', id='stones5', active=False, children=[stone_fall('Fall', line, 270, knoll_side, count=6, up=26)]),
         o('Sheep', id='sheep5', active=False, children=[snap_group('Flock', [sheep_flock('Walkers', 'sheepPath5', sheep_pts, 5)], 'Descendants')]),
@@ -500,7 +508,7 @@ def level7():
                               checkpoint('Checkpoint3', line, 1120), finish('Finish', line, L - 20), win_camera(7, line, L - 20)]),
         o('Bridges', comps=[{'type': 'GroundSnap', 'terrain': '#terrain', 'alignToSlope': True}], children=bridge),
         snap_group('Fires', [fire_instance('bush_fire', 'BushFire', bush, 0, 'fire7')]),
-        snap_group('Drop', failure_strips(line, 880, 1080, sideB * 15)),
+        snap_group('Drop', failure_strips(line, 880, 1080, sideB * 15, 'cliff')),
         snap_group('Obstacles', obstacle_rocks(line, [(180, -sideA * 6), (640, sideB * 6), (1000, -sideB * 6)])),
         o('StonesA', id='stones7a', active=False, children=[stone_fall('Fall', line, 370, sideA, count=6, up=28)]),
         o('StonesB', id='stones7b', active=False, children=[stone_fall('Fall', line, 800, sideB, count=7, up=28)]),
@@ -537,7 +545,7 @@ def level8():
                               win_camera(8, line, L - 5)]),
         snap_group('Fires', [fire_instance('shed_fire', 'BurningShed', shed, h1 + 180, 'fire8a'),
                              fire_instance('shop_fire', 'BurningShop', shop, h2 + 180, 'fire8b')]),
-        snap_group('Ditch', failure_strips(line, 420, 600, -side * 15)),
+        snap_group('Ditch', failure_strips(line, 420, 600, -side * 15, 'ditch')),
         snap_group('Obstacles', obstacle_rocks(line, [(160, -side * 6), (520, side * 6), (780, -side * 6)])),
         o('Stones', id='stones8', active=False, children=[stone_fall('Fall', line, 340, side, count=6, up=26)]),
         o('Sheep', id='sheep8', active=False, children=[snap_group('Flock', [sheep_flock('Walkers', 'sheepPath8', sheep_pts, 5)], 'Descendants')]),
@@ -572,8 +580,8 @@ def level10():
         snap_group('Course', [start_point(10, line)] + [checkpoint('Checkpoint%02d' % (k + 1), line, s) for k, s in enumerate(cps)] +
                    [finish('FinishLine', line, L - 15, fid='finish10', active=False), win_camera(10, line, L - 15)]),
         o('Guides', comps=[{'type': 'GroundSnap', 'terrain': '#terrain', 'alignToSlope': True}], children=objects),
-        snap_group('Cliffs', failure_strips(line, 900, L - 40, outer * 15)),
-        snap_group('LakeShore', [with_gpm(inst('course/failure_area', 'Lake', v3(T.LAKE, 0.5), override={'BoxCollider.size': [120, 6, 120]}), 'DestinationPoint')]),
+        snap_group('Cliffs', failure_strips(line, 900, L - 40, outer * 15, 'cliff')),
+        snap_group('LakeShore', [with_gpm(inst('course/failure_area', 'Lake', v3(T.LAKE, 0.5), override={'BoxCollider.size': [120, 6, 120], 'DestinationPoint.failReason': 'lake'}), 'DestinationPoint')]),
         snap_group('Obstacles', obstacle_rocks(line, [(300, -outer * 6), (900, -outer * 6.5), (1500, -outer * 6), (2100, -outer * 6)])),
     ])
 
@@ -616,7 +624,7 @@ def closed_street(name, corner, direction, k):
     yaw = heading((dx, dz))
     return [inst('course/road_closed', '%sFence%d' % (name, k), v3(fence_at), [0, yaw, 0]),
             with_gpm(inst('course/failure_area', '%sArea%d' % (name, k), v3(area_at, 1), [0, yaw, 0],
-                          override={'BoxCollider.size': [12, 5, 20]}), 'DestinationPoint')]
+                          override={'BoxCollider.size': [12, 5, 20], 'DestinationPoint.failReason': 'closedRoad'}), 'DestinationPoint')]
 
 def city_closures(corners, picks):
     out = []
@@ -768,35 +776,42 @@ def panels():
     cancel = [0.75, 0.78, 0.82, 1]
     pause = panel('PausePanel', 'pausePanel', 'Paused', [
         round_button('Resume', -210, 40, 'play', [bind('resumeGame')], 'Resume'),
-        round_button('Restart', -70, 40, 'restart', [bind('restartGame')], 'Restart'),
+        round_button('Restart', -70, 40, 'restart', [bind('restartGameWithAd')], 'Restart'),
         round_button('Levels', 70, 40, 'star', [bind('gotoLevelSelection')], 'Levels'),
         round_button('Home', 210, 40, 'home', [bind('toMainMenuWithAd')], 'Menu')])
+    # In a tall card: the title at -220, one or two lines under it, the buttons at ROW, the ad below.
+    row = -10
     fail = panel('LevelFailPanel', 'failPanel', 'Level Failed', [
-        round_button('Restart', -150, 40, 'restart', [bind('restartGame')], 'Try again'),
-        round_button('Skip', 0, 40, 'video', [bind('toggleConfirmPanel', True)], 'Skip level'),
-        round_button('Home', 150, 40, 'home', [bind('toMainMenu')], 'Menu')],
-        extra=[label('Hint', (0, -100), (560, 40), 'Out of time, off the road or into something that was not for ramming.', 22)])
+        round_button('Restart', -150, row, 'restart', [bind('restartGame')], 'Try again'),
+        round_button('Skip', 0, row, 'video', [bind('toggleConfirmPanel', True)], 'Skip level'),
+        round_button('Home', 150, row, 'home', [bind('toMainMenu')], 'Menu')],
+        extra=[o('Reason', id='failReason', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, -152), (600, 44)), text('', 32)]),
+               o('Tip', id='failTip', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, -112), (600, 34)), text('', 24, [0.8, 0.85, 0.92, 1])])],
+        tall=True)
     confirm = panel('ConfirmPanel', 'confirmPanel', 'Skip this level?', [
-        round_button('Watch', -90, 40, 'video', [bind('showRewardedAd')], 'Watch a video'),
-        round_button('Back', 90, 40, 'cross', [bind('toggleConfirmPanel', False)], 'Back')],
-        extra=[label('Explain', (0, -100), (560, 40), 'Watch a short video and the next level opens.', 24),
-               o('RewardText', id='rewardText', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 170), (560, 40)), text('', 24, GOLD)])])
+        round_button('Watch', -90, row, 'video', [bind('showRewardedAd')], 'Watch a video'),
+        round_button('Back', 90, row, 'cross', [bind('toggleConfirmPanel', False)], 'Back')],
+        extra=[label('Explain', (0, -140), (560, 40), 'Watch a short video and the next level opens.', 24),
+               o('RewardText', id='rewardText', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 96), (560, 34)), text('', 24, GOLD)])],
+        tall=True)
     complete = panel('LevelCompletePanel', 'completePanel', 'Level Complete!', [
-        round_button('Next', -210, 60, 'play', [bind('restartGameWithAd')], 'Next level', id='nextBtn'),
-        round_button('Replay', -70, 60, 'restart', [bind('restartGame')], 'Replay'),
-        round_button('Garage', 70, 60, 'car', [bind('toVehicleSelection')], 'Garage'),
-        round_button('Levels', 210, 60, 'star', [bind('gotoLevelSelection')], 'Levels')],
-        extra=[o('Coin', comps=[rect((0.5, 0.5), (0.5, 0.5), (-150, -95), (52, 52)), image('coin')]),
-               o('RewardCoins', id='rewardCoins', comps=[rect((0.5, 0.5), (0.5, 0.5), (30, -95), (340, 52)), text('Reward Coins :0', 34, GOLD)]),
-               button('Home', (20, -20), (70, 70), 'home', [bind('toMainMenu')], anchor=(0, 1), pivot=(0, 1))])
+        round_button('Next', -240, row, 'play', [bind('restartGameWithAd')], 'Next level', id='nextBtn'),
+        round_button('Replay', -120, row, 'restart', [bind('restartGame')], 'Replay'),
+        round_button('Garage', 0, row, 'car', [bind('toVehicleSelection')], 'Garage'),
+        round_button('Levels', 120, row, 'star', [bind('gotoLevelSelection')], 'Levels'),
+        round_button('Home', 240, row, 'home', [bind('toMainMenu')], 'Menu')],
+        extra=[o('Coin', comps=[rect((0.5, 0.5), (0.5, 0.5), (-150, -140), (52, 52)), image('coin')]),
+               o('RewardCoins', id='rewardCoins', comps=[rect((0.5, 0.5), (0.5, 0.5), (30, -140), (340, 52)), text('Reward Coins :0', 34, GOLD)])],
+        tall=True)
     rate = panel('RateUsPanel', 'ratePanel', 'Enjoying the ride?', [
-        round_button('Rate', -90, 40, 'star', [bind('RateUs')], 'Rate us'),
-        round_button('Later', 90, 40, 'cross', [bind('toggleRatePanel', False)], 'Later')],
-        extra=[label('Ask', (0, -100), (560, 40), 'A few stars help other drivers find the game.', 24)])
+        round_button('Rate', -90, row, 'star', [bind('RateUs')], 'Rate us'),
+        round_button('Later', 90, row, 'cross', [bind('toggleRatePanel', False)], 'Later')],
+        extra=[label('Ask', (0, -140), (560, 40), 'A few stars help other drivers find the game.', 24)],
+        tall=True)
     unlock = panel('UnlockPanel', 'unlockPanel', 'Locked', [
         round_button('Close', 0, 40, 'check', [bind('toggleUnlockPanel', False)], 'OK')],
         extra=[label('Why', (0, -100), (560, 40), 'Finish the level before to open this one.', 24)])
-    native = o('NativeAd', id='nativeAd', comps=[rect((0.5, 1), (0.5, 1), (0, -14), (560, 120)), {'type': 'NativeAdView', 'enabled': False}])
+    native = o('NativeAd', id='nativeAd', comps=[rect((0.5, 0.5), (0.5, 0.5), NATIVE_AD[0], NATIVE_AD[1]), {'type': 'NativeAdView', 'enabled': False}])
     return o('Panels', comps=[{'type': 'Canvas', 'sortOrder': 10}], children=[pause, fail, confirm, complete, rate, unlock, native])
 
 def briefing():
@@ -830,7 +845,8 @@ def main():
     lm['level10Objects'] = refs['level10Objects']
     objects = [
         controller(lm),
-        o('Countdown', id='countdown', comps=[{'type': 'Timer', 'text': '#timerText'}]),
+        o('Countdown', id='countdown', comps=[{'type': 'Timer', 'text': '#timerText', 'tick': '#countdown'},
+                                              {'type': 'AudioSource', 'clip': 'tick', 'volume': 0.7}]),
         o('DayNight', id='dayNight', comps=[{'type': 'DayNightCycle', 'currentTime': 0.55}]),
         o('Atmosphere', comps=[{'type': 'RenderEnvironment', 'skybox': 'sky_day', 'fog': True, 'fogDensity': 0.0045}]),
         camera_rig(),

@@ -113,7 +113,8 @@ save('course/finish', o('Finish', tag='Finish', comps=[
 save('course/failure_area', o('FailureArea', tag='End', comps=[
     trigger([20, 6, 20], [0, 1, 0]), {'type': 'DestinationPoint'}]),
     'An invisible volume that fails the level when the vehicle enters it: a river bank, a cliff\n'
-    'edge, a closed street. Size the trigger and set DestinationPoint.gpm on the instance.')
+    'edge, a closed street. Size the trigger and set DestinationPoint.gpm and its failReason\n'
+    '(river, cliff, lake, ditch, closedRoad) on the instance.')
 
 save('course/road_post', o('RoadPost', children=[
     box('Post', [0, 0.5, 0], [0.12, 1.0, 0.12], 'post_white'),
@@ -128,7 +129,7 @@ save('course/danger_sign', o('DangerSign', children=[
 
 save('course/barrier', o('Barrier', tag='obstacle', comps=[
     mr('box', 'barrier', size=[3, 0.5, 0.2]), solidbox([3, 0.5, 0.2]), trigger([3.4, 1.6, 0.8], [0, -0.3, 0]),
-    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}], pos=[0, 0.85, 0], children=[
+    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'failReason': 'barrier'}], pos=[0, 0.85, 0], children=[
     box('LegL', [-1.3, -0.45, 0], [0.12, 0.9, 0.5], 'lamp_post'),
     box('LegR', [1.3, -0.45, 0], [0.12, 0.9, 0.5], 'lamp_post'),
 ]), 'A roadworks barrier that must not be hit: the vehicle stops dead, the barrier blinks and\n'
@@ -138,7 +139,7 @@ save('course/barrier', o('Barrier', tag='obstacle', comps=[
 save('course/obstacle_rock', o('ObstacleRock', tag='obstacle', comps=[
     mr('sphere', 'obstacle_rock', radius=1.0, segments=7), {'type': 'SphereCollider', 'radius': 0.95},
     {'type': 'SphereCollider', 'isTrigger': True, 'radius': 1.25},
-    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}], scale=[1.3, 1.0, 1.1]),
+    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'failReason': 'rock'}], scale=[1.3, 1.0, 1.1]),
     'A boulder at the road\'s edge that ends the run when hit. Set Obstacles.gpm on the instance.')
 
 save('course/road_closed', o('RoadClosed', comps=[solidbox([8, 1.1, 0.3], [0, 0.55, 0])], children=[
@@ -225,7 +226,7 @@ def sheep_parts():
     ]
 
 sheep_comps = [mr('box', 'wool', size=[0.9, 0.7, 1.3]), trigger([1.0, 1.0, 1.5], [0, -0.05, 0]),
-               {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}]
+               {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'failReason': 'animal'}]
 if MACHINES:
     sheep_comps.append({'type': 'MyWayPoint', 'minDistance': 0.6, 'speed': 1.4})
 save('hazards/sheep', o('Sheep', tag='obstacle', comps=sheep_comps, children=[
@@ -257,7 +258,7 @@ save('city/street_lamp', o('StreetLamp', comps=[solidbox([0.3, 6, 0.3], [0, 3, 0
     cyl('Post', [0, 3, 0], 0.1, 6, 'lamp_post', segments=6),
     box('Arm', [0, 6, 0.7], [0.12, 0.12, 1.5], 'lamp_post'),
     box('Head', [0, 5.85, 1.35], [0.35, 0.2, 0.6], 'lamp_glow'),
-    o('Light', [0, 5.4, 1.4], comps=[{'type': 'Light', 'color': [1, 0.88, 0.62], 'intensity': 1.6, 'range': 16, 'halo': True}]),
+    o('Light', [0, 5.4, 1.4], comps=[{'type': 'Light', 'color': [1, 0.88, 0.62], 'intensity': 1.6, 'range': 16, 'halo': True, 'nightOnly': True}]),
 ]), 'A street lamp; its arm reaches towards +z (the street).')
 
 def car_parts(paint, L, W, body_h, cab_len, cab_h, cab_z, wheel_r, wheelbase, extra=(), hubs=True, segments=12):
