@@ -13,9 +13,13 @@
 namespace mud {
 namespace {
 
+float badgeSize(const Rect& card) {
+    return std::clamp(card.h * 0.12f, adlayout::kMinTextSize / 0.8f, 24.0f);
+}
+
 // Every house ad says it is one.
 void badge(const Rect& card, const AdCreative& c) {
-    const float size = std::clamp(card.h * 0.12f, adlayout::kMinTextSize / 0.8f, 24.0f);
+    const float size = badgeSize(card);
     const Rect r{card.x + size * 0.3f, card.y + size * 0.3f, size * 1.8f, size * 1.1f};
     draw2d::fillRect(r, c.accent, size * 0.2f);
     draw2d::textCentered(r, "Ad", size * 0.8f, c.background);
@@ -53,16 +57,17 @@ void card(const Rect& r, const AdCreative& c) {
     const float body = bodySize(title);
     const Rect button = adlayout::actionButtonRect(r);
     if (adlayout::isStrip(r)) {
-        // Clear of the badge on the left and the button on the right, cut short if need be.
-        const float left = r.x + title * 3.0f;
+        // Under the badge and clear of the button on the right, cut short if need be.
+        const float left = r.x + title * 1.2f;
         const float room = std::max((c.action.empty() ? r.x + r.w : button.x) - left - title, 0.0f);
-        const float top = r.y + (r.h - title * 1.2f - body * 1.2f) / 2;
+        const float top =
+            std::max(r.y + (r.h - title * 1.2f - body * 1.2f) / 2, r.y + badgeSize(r) * 1.6f);
         draw2d::text({left, top}, fitted(c.title, title, room), title, c.text);
         draw2d::text({left, top + title * 1.2f}, fitted(c.body, body, room), body, c.text * 0.85f);
     } else {
         const Rect titleRect{r.x, r.y + r.h * 0.18f, r.w, title * 1.3f};
         draw2d::textCentered(titleRect, c.title, title, c.text);
-        const Rect bodyRect{r.x, titleRect.y + titleRect.h, r.w, body * 1.4f};
+        const Rect bodyRect{r.x, titleRect.y + titleRect.h, r.w, body * 2.4f};  // two lines
         draw2d::textCentered(bodyRect, c.body, body, c.text * 0.85f);
     }
     actionButton(button, c);
