@@ -114,7 +114,7 @@ void UiRenderer::drawWidgets(Overlay& overlay) {
                                                               : Overlay::Align::Center;
             // Labels on buttons and large headings read better in bold.
             bool bold = owner != nullptr || t->fontSize >= 40;
-            overlay.textBlock(r, t->text, t->fontSize * scale, c, align, bold);
+            overlay.textBlock(r, t->text, t->fontSize * scale, c, align, bold, false, t->outline);
         }
     }
 }

@@ -69,6 +69,7 @@ void Text::describe(Schema<Text>& s) {
     s.field("color", &Text::color);
     s.field("alignment", &Text::alignment,
             {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
+    s.field("outline", &Text::outline);
 }
 
 void Button::describe(Schema<Button>& s) {

@@ -59,6 +59,7 @@ public:
     float fontSize = 28;
     Color color{1, 1, 1, 1};
     Align alignment = Align::Center;
+    Color outline{0, 0, 0, 0};  // drawn round every glyph when it has some alpha
 };
 
 class Button : public Component {
