@@ -94,9 +94,11 @@ def vehicles():
 
 def camera_rig():
     rain = o('Rain', [0, 16, 8], [90, 0, 0], id='rain', comps=[
-        {'type': 'ParticleSystem', 'playOnAwake': True, 'looping': True, 'emissionRate': 900, 'maxParticles': 1600,
-         'startSpeed': 16, 'startSize': 0.04, 'endSize': 0.04, 'lifetime': 1.3, 'startColor': [0.7, 0.78, 0.9, 0.55],
-         'endColor': [0.7, 0.78, 0.9, 0.35], 'spreadAngle': 4, 'coneRadius': 26, 'seed': 3},
+        # Streaks wide enough to cover a pixel at driving distance and near white, so they read
+        # against an evening town's bright walls as well as a night sky.
+        {'type': 'ParticleSystem', 'playOnAwake': True, 'looping': True, 'emissionRate': 1300, 'maxParticles': 2200,
+         'startSpeed': 16, 'startSize': 0.075, 'endSize': 0.075, 'lifetime': 1.3, 'startColor': [0.86, 0.9, 0.98, 0.8],
+         'endColor': [0.86, 0.9, 0.98, 0.55], 'spreadAngle': 4, 'coneRadius': 20, 'seed': 3},
         {'type': 'AudioSource', 'clip': 'rain_loop', 'loop': True, 'playOnAwake': True, 'volume': 0.55}])
     platform = o('CompletionPlatform', [0, -1.6, 7], id='platform', active=False, children=[
         o('Ring', [0, 0, 0], comps=[mr('cylinder', 'platform', radius=3.4, height=0.12, segments=24)]),
