@@ -61,6 +61,9 @@ void Image::describe(Schema<Image>& s) {
     s.field("color", &Image::color);
     s.field("fillAmount", &Image::fillAmount);
     s.field("raycastTarget", &Image::raycastTarget);
+    s.field("rotation", &Image::rotation);
+    s.field("scale", &Image::scale);
+    s.field("highlight", &Image::highlight);
 }
 
 void Text::describe(Schema<Text>& s) {

@@ -49,6 +49,11 @@ public:
     Color color{1, 1, 1, 1};
     float fillAmount = 1.0f;  // radial and horizontal fills
     bool raycastTarget = true;
+    // How it is drawn, not where it lies: a sprite turned clockwise by `rotation` degrees,
+    // scaled about its centre, and `highlight` (0 to 1) of the way to white and opaque.
+    float rotation = 0;
+    float scale = 1;
+    float highlight = 0;
 };
 
 class Text : public Component {

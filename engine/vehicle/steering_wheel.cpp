@@ -7,11 +7,13 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/control_look.h"
 
 namespace mud {
 
 namespace {
 constexpr float kDeadRadius = 8;  // pixels around the hub where the pointer's angle is noise
+constexpr const char* kKeyboardSteer = "Horizontal";
 
 // Clockwise from straight up, on a screen whose y grows downwards.
 float pointerAngle(Vec2 p, Vec2 centre) {
@@ -59,6 +61,17 @@ void SteeringWheel::update() {
         angle_ = std::fabs(angle_) <= step ? 0.0f : angle_ - std::copysign(step, angle_);
     }
     Input::setVirtualAxis(axis, maxAngle > 0 ? clampf(angle_ / maxAngle, -1, 1) : 0.0f);
+    showPicture();
+}
+
+// The vehicle adds the keyboard's steering to the wheel's, and so does the picture.
+void SteeringWheel::showPicture() {
+    const float own = maxAngle > 0 ? angle_ / maxAngle : 0.0f;
+    shownAngle_ = clampf(own + Input::getAxis(kKeyboardSteer), -1, 1) * std::max(maxAngle, 0.0f);
+    if (Image* image = gameObject().getComponent<Image>()) {
+        image->rotation = shownAngle_;
+        showHeld(*image, held_);
+    }
 }
 
 void SteeringWheel::onDisable() {
@@ -66,6 +79,7 @@ void SteeringWheel::onDisable() {
     gripId_ = -1;
     angle_ = 0;
     Input::setVirtualAxis(axis, 0);
+    showPicture();
 }
 
 }  // namespace mud

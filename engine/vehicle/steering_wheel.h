@@ -19,12 +19,18 @@ public:
 
     float angle() const { return angle_; }  // positive: turned clockwise (right)
     bool held() const { return held_; }
+    // The angle the picture shows: the steering the vehicle gets, the keyboard's and the
+    // gamepad's included, at this wheel's lock.
+    float shownAngle() const { return shownAngle_; }
 
     void update() override;
     void onDisable() override;
 
 private:
+    void showPicture();
+
     float angle_ = 0;
+    float shownAngle_ = 0;
     float lastPointerAngle_ = 0;
     bool held_ = false;
     long gripId_ = -1;  // the contact turning it

@@ -400,7 +400,10 @@ def fire_instance(kind, name, pos, yaw, fid):
     return d
 
 def water_controls():
-    return o('WaterControls', comps=[{'type': 'ActivateWith', 'targets': ['#waterButton']}])
+    comps = [{'type': 'ActivateWith', 'targets': ['#waterButton']}]
+    if MACHINES:
+        comps.append({'type': 'FireInReach', 'button': '#waterButton'})
+    return o('WaterControls', comps=comps)
 
 def snap_group(name, children, mode='Children'):
     comps = [{'type': 'GroundSnap', 'terrain': '#terrain'}]
@@ -772,7 +775,11 @@ def hud():
                               {'type': 'AxisButton', 'axis': 'Brake', 'value': 1}]),
             o('WaterButton', id='waterButton', active=False, comps=[rect((1, 1), (1, 1), (-70, -262), (130, 130)),
                                                                    image('water', [0.4, 0.75, 1, 1]),
-                                                                   {'type': 'AxisButton', 'axis': 'Water', 'value': 1}])])])
+                                                                   {'type': 'AxisButton', 'axis': 'Water', 'value': 1}]),
+            # Above the brake pedal, clear of the water button.
+            o('Speed', comps=[rect((1, 1), (1, 1), (-190, -202), (140, 52)), image('', DARK, raycastTarget=False)], children=[
+                o('Value', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1)), text('0 km/h', 28, WHITE),
+                                  {'type': 'SpeedReadout'}])])])])
 
 def panels():
     cancel = [0.75, 0.78, 0.82, 1]
