@@ -4,6 +4,7 @@
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/obstacles.h"
+#include "game/gameplay/route_hint.h"
 #include "game/gameplay/timer.h"
 
 namespace mud::game {
@@ -21,6 +22,7 @@ void registerGameplayTypes() {
     r.add<DialogScript>("DialogScript");
     r.add<DestinationPoint>("DestinationPoint");
     r.add<Obstacles>("Obstacles");
+    r.add<RouteHint>("RouteHint");
 }
 
 }  // namespace mud::game

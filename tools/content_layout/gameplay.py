@@ -757,6 +757,13 @@ def hud():
     return o('HUD', id='hud', comps=[{'type': 'Canvas', 'sortOrder': 0}], children=[
         o('Countdown', comps=[rect((0.5, 0), (0.5, 0), (0, 14), (230, 70)), image('', DARK)], children=[
             o('Time', id='timerText', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1)), text('2:10', 46, GOLD)])]),
+        # Which way the road goes next, under the countdown: where the road is hard to read,
+        # on the track at night and in the town.
+        o('RouteHint', comps=[rect((0.5, 0), (0.5, 0), (0, 94), (66, 66)), image('circle', DARK, raycastTarget=False),
+                              {'type': 'RouteHint', 'arrow': '#routeArrow', 'routes': ['#route%d' % l for l in range(1, 11)],
+                               'levels': [1, 2, 4, 6, 8, 9, 10]}], children=[
+            o('Arrow', id='routeArrow', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (-18, -18), (1, 1)),
+                                               image('arrow_up', GOLD, raycastTarget=False)])]),
         button('Pause', (20, 20), (86, 86), 'pause', [bind('pauseGame')], anchor=(0, 0), pivot=(0, 0)),
         button('ResetCar', (-20, 20), (86, 86), 'car', [bind('resetCar')], anchor=(1, 0), pivot=(1, 0)),
         button('ChangeControls', (-122, 20), (86, 86), 'buttons', [bind('changeControls')], anchor=(1, 0), pivot=(1, 0), id='controlsBtn'),
