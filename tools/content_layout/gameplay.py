@@ -437,7 +437,7 @@ def level1():
         snap_group('FlockA', [sheep_flock('Walkers', 'sheepPath1a', a_path, 5)], 'Descendants'),
         snap_group('FlockB', [sheep_flock('Walkers', 'sheepPath1b', b_path, 6)], 'Descendants')])
     refs['level1Sheeps'] = '#sheep1'
-    return level_root(1, [
+    return level_root(1, [level1_farm(line, far)] + [
         route_obj(1, pts),
         snap_group('Course', [start_point(1, line), checkpoint('Checkpoint1', line, 290), checkpoint('Checkpoint2', line, 590),
                               finish('Finish', line, L - 25), win_camera(1, line, L - 25)] +
@@ -445,6 +445,38 @@ def level1():
         snap_group('RiverBank', failure_strips(line, 20, L - 10, river_side * 14, 'river')),
         snap_group('Obstacles', obstacle_rocks(line, [(200, far * 6), (520, far * 6.2), (820, river_side * 6)])),
         sheep])
+
+level1_spots = {}  # for the audit below
+
+def level1_farm(line, far):
+    """Something to see on the first drive, on the side away from the river: a farm with a lit
+    yard, then a fenced field of grazing sheep, the same sheep that cross the road later."""
+    p, h = pose(line, 180, far * 36)
+    road, _ = pose(line, 165)
+    facing = heading((road[0] - p[0], road[1] - p[1]))  # the front and its lit windows to the road
+    lit = {'WindowL/MeshRenderer.materials': ['lamp_glow'], 'WindowR/MeshRenderer.materials': ['lamp_glow']}
+    yard = [inst('farm/farmhouse', 'Farmhouse', [0, 0, 0], [0, facing, 0], override=lit),
+            inst('farm/barn', 'Barn', [18 * far, 0, 14], [0, h, 0]),
+            inst('farm/silo', 'Silo', [-12 * far, 0, 16]),
+            o('YardLight', [4 * far, 5, -8], comps=[{'type': 'Light', 'color': [1, 0.82, 0.55], 'intensity': 3, 'range': 30,
+                                                     'halo': True, 'nightOnly': True}]),
+            box('Lamp', [4 * far, 4.9, -8], [0.5, 0.3, 0.5], 'lamp_glow'),
+            cyl('LampPost', [4 * far, 2.4, -8], 0.1, 4.8, 'lamp_post', segments=6)]
+    yard += [inst('farm/hay_bale', 'Bale%d' % k, [(-6 + 3 * k) * far, 0, -14 - (k % 2) * 2], [0, 15 * k, 0]) for k in range(5)]
+    fq, fh = pose(line, 500, far * 30)
+    level1_spots.update({'Farmhouse1': p, 'SheepField1': fq})
+    field = []
+    for k in range(9):
+        sx, sz = ((k * 37) % 24) - 12, ((k * 53) % 16) - 8
+        field.append(inst('farm/grazing_sheep', 'Sheep%d' % k, [sx, 0, sz], [0, (k * 71) % 360, 0]))
+    for side in (-1, 1):
+        for j in range(6):
+            field.append(inst('farm/fence', 'FenceX%d_%d' % (side + 1, j), [-12.5 + 5 * j, 0, 11 * side], [0, 90, 0]))
+        for j in range(4):
+            field.append(inst('farm/fence', 'FenceZ%d_%d' % (side + 1, j), [15 * side, 0, -7.5 + 5 * j]))
+    snap = [{'type': 'GroundSnap', 'terrain': '#terrain'}]
+    return o('Scenery', children=[o('Farm', v3(p), comps=snap, children=yard),
+                                  o('SheepField', v3(fq), [0, fh, 0], comps=snap, children=field)])
 
 def level3():
     pts = T.L3; line = route_line(pts); L = length(line)
@@ -889,6 +921,7 @@ def audit():
              'Barn7': (T.FARM7[0] + 45, T.FARM7[1] - 30), 'Farmhouse7': (T.FARM7[0] - 40, T.FARM7[1] - 35),
              'Silo7': (T.FARM7[0] + 15, T.FARM7[1] - 65), 'Trough1': (-560, -180),
              'Bakery8': (T.SHOP8[0] + 5, T.SHOP8[1] + 30), 'Grocer5': (T.SHOP5[0] + 30, T.SHOP5[1] - 5)}
+    spots.update(level1_spots)
     for name, p in spots.items():
         for l, line in lines.items():
             d = min(dist(p, q) for q in line)

@@ -238,6 +238,14 @@ save('hazards/sheep', o('Sheep', tag='obstacle', comps=sheep_comps, children=[
     'A sheep that walks its waypoints; hitting it ends the run. The wool is the root (the\n'
     'blinking mesh). Set Obstacles.gpm and the walker\'s path on the instance.')
 
+# The same sheep grazing behind a fence: scenery, not a hazard (no trigger, no walker).
+save('farm/grazing_sheep', o('GrazingSheep', children=[
+    box('Wool', [0, 0.6, 0], [0.9, 0.7, 1.3], 'wool'),
+    o('Look', [0, 0, 0], euler=[12, 0, 0], children=sheep_parts()),
+    sphere('FleeceBack', [0, 0.9, -0.35], 0.5, 'wool', segments=6, scale=[1, 0.8, 1]),
+    sphere('FleeceTop', [0, 1.02, 0], 0.42, 'wool', segments=6, scale=[1.1, 0.6, 1.3])]),
+    'A sheep grazing, head down: field dressing that the car never meets.')
+
 save('hazards/stone', o('Stone', comps=[
     mr('sphere', 'stone', radius=0.7, segments=6), {'type': 'SphereCollider', 'radius': 0.7},
     {'type': 'Rigidbody', 'mass': 260, 'angularDrag': 0.2}]), 'A falling stone: a loose, heavy ball of rock.')
