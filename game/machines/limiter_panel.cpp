@@ -28,6 +28,14 @@ void LimiterPanel::chooseNext() {
     chosen = chosen >= 1 && chosen < static_cast<int>(kMachines.size()) ? chosen + 1 : 1;
 }
 
+void LimiterPanel::awake() {
+    vehicleOnEntry_ = GameConstants::activeCharacter;
+}
+
+void LimiterPanel::onDestroy() {
+    GameConstants::activeCharacter = vehicleOnEntry_;
+}
+
 void LimiterPanel::update() {
     const char* machine = machineName(GameConstants::activeCharacter);
     if (choice) choice->text = std::string("LIMIT: ") + machine;

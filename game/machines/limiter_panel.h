@@ -7,7 +7,8 @@ namespace mud::game {
 
 // The crane limiter's controls: a button that chooses the machine it holds (the chosen
 // vehicle's number, 1 to 4) and a line that says whether it holds it now. Letting go of the
-// fork slider rests the limiter until the slider is held again; the line says so.
+// fork slider rests the limiter until the slider is held again; the line says so. The choice
+// shares the chosen vehicle's number, which is given back when the workshop is left.
 class LimiterPanel : public Component {
 public:
     static void describe(Schema<LimiterPanel>& s);
@@ -17,7 +18,12 @@ public:
 
     void chooseNext();
 
+    void awake() override;
     void update() override;
+    void onDestroy() override;
+
+private:
+    int vehicleOnEntry_ = 0;
 };
 
 }  // namespace mud::game

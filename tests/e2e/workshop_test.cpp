@@ -251,6 +251,13 @@ TEST_F(Workshop, TheLimiterHoldsTheChosenMachineUntilTheForkSliderIsLetGo) {
     const double still = euler(bit).y;
     frames(10);
     EXPECT_LT(angleBetween(euler(bit).y, still), 1e-3);
+
+    // The limiter's choice is the vehicle's number: leaving the workshop gives it back.
+    click("Canvas/Limit");
+    EXPECT_EQ(state("activeCharacter"), 4);
+    click("Canvas/Back");
+    frames(2);
+    EXPECT_EQ(state("activeCharacter"), 3);
 }
 
 TEST_F(Workshop, DrivingUpTheGateLaneRaisesTheBarrierAndBreaksTheChain) {
