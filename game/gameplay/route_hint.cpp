@@ -44,8 +44,10 @@ bool RouteHint::findPoints() {
 }
 
 void RouteHint::update() {
-    const GameObject* car = World::get().findWithTag("Player");
-    if (!car || points_.size() < 2) return;
+    if (points_.size() < 2) return;
+    if (!car_ || !car_->activeInHierarchy()) car_ = World::get().findWithTag("Player");
+    const GameObject* car = car_.get();
+    if (!car) return;
     const Vec3 at = flat(car->transform().position());
 
     // Where the car is along the route: the nearest point of the nearest leg.

@@ -28,6 +28,7 @@ public:
 
 private:
     bool findPoints();
+    Ref<GameObject> car_;  // looked up once: a walk of the whole scene is no per-frame cost
     std::vector<Vec3> points_;
     float bearing_ = 0;
 };

@@ -12,7 +12,8 @@ void FireInReach::describe(Schema<FireInReach>& s) {
 
 void FireInReach::update() {
     inReach_ = false;
-    if (const GameObject* car = World::get().findWithTag("Player")) {
+    if (!car_ || !car_->activeInHierarchy()) car_ = World::get().findWithTag("Player");
+    if (const GameObject* car = car_.get()) {
         const Vec3 at = car->transform().position();
         for (const MyParticleSystem* fire : World::get().findObjectsOfType<MyParticleSystem>()) {
             Vec3 to = fire->transform().position() - at;

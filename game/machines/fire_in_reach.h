@@ -21,6 +21,7 @@ public:
 
 private:
     bool inReach_ = false;
+    Ref<GameObject> car_;  // looked up once: a walk of the whole scene is no per-frame cost
 };
 
 }  // namespace mud::game
