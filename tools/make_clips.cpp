@@ -329,17 +329,28 @@ Samples brassNote(double hz, double seconds, double vibratoDepth, double droop) 
 
 // ---- Clips -------------------------------------------------------------------------------
 
-Samples click() {
-    Samples x = make(0.05);
-    Rng rng(11);
+// A short knock: two decaying tones and a burst of noise.
+struct Knock {
+    double seconds;
+    unsigned seed;
+    double hz1, gain1, tau1, hz2, gain2, tau2, noise, noiseTau, peak;
+};
+
+Samples knock(const Knock& k) {
+    Samples x = make(k.seconds);
+    Rng rng(k.seed);
     for (size_t i = 0; i < x.size(); ++i) {
         const double t = timeOf(i);
-        x[i] = static_cast<float>(0.7 * std::sin(kTau * 2400 * t) * decay(t, 0.0035) +
-                                  0.5 * std::sin(kTau * 950 * t) * decay(t, 0.007) +
-                                  0.3 * rng.bipolar() * decay(t, 0.0012));
+        x[i] = static_cast<float>(k.gain1 * std::sin(kTau * k.hz1 * t) * decay(t, k.tau1) +
+                                  k.gain2 * std::sin(kTau * k.hz2 * t) * decay(t, k.tau2) +
+                                  k.noise * rng.bipolar() * decay(t, k.noiseTau));
     }
-    finishOneShot(x, 0.6);
+    finishOneShot(x, k.peak);
     return x;
+}
+
+Samples click() {
+    return knock({0.05, 11, 2400, 0.7, 0.0035, 950, 0.5, 0.007, 0.3, 0.0012, 0.6});
 }
 
 // Idle rumble of a four-cylinder: one pressure pulse per firing, two banks slightly
@@ -741,6 +752,11 @@ Samples coin() {
     return x;
 }
 
+// The countdown's last seconds: a dry wooden tick, lower and longer than the button click.
+Samples tick() {
+    return knock({0.08, 13, 1750, 0.8, 0.012, 3900, 0.35, 0.004, 0.2, 0.0015, 0.55});
+}
+
 Samples horn() {
     Samples x = make(0.9);
     Biquad lp = Biquad::lowPass(3500), resonance = Biquad::bandPass(2400, 2);
@@ -875,6 +891,7 @@ int main(int argc, char** argv) {
         {"stone_fall", stoneFall},
         {"birds", birds},
         {"coin", coin},
+        {"tick", tick},
         {"horn", horn},
         {"gunshot", gunshot},
         {"explosion", explosion},

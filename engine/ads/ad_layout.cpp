@@ -37,14 +37,23 @@ Rect closeButtonRect(Vec2 screen) {
     return {screen.x - side - margin, margin, side, side};
 }
 
+bool isStrip(const Rect& card) {
+    return card.w >= card.h * 2.5f;
+}
+
 Rect actionButtonRect(const Rect& card) {
+    if (isStrip(card)) {
+        const float h = std::min(card.h * 0.4f, 80.0f);
+        const float w = std::min(card.w * 0.28f, h * 4);
+        return {card.x + card.w - w - card.h * 0.18f, card.y + (card.h - h) / 2, w, h};
+    }
     const float h = std::min(card.h * 0.22f, 80.0f);
     const float w = std::min(card.w * 0.5f, h * 5);
     return {card.x + (card.w - w) / 2, card.y + card.h - h * 1.5f, w, h};
 }
 
 float titleSize(const Rect& card) {
-    return std::clamp(card.h * 0.12f, 12.0f, 64.0f);
+    return std::clamp(card.h * (isStrip(card) ? 0.2f : 0.12f), kMinTextSize * 1.25f, 64.0f);
 }
 
 }  // namespace mud::adlayout

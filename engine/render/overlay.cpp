@@ -180,7 +180,7 @@ Vec2 Overlay::measure(std::string_view text, float size, bool bold) const {
 }
 
 void Overlay::textBlock(const Rect& r, std::string_view text, float size, Color c, Align align,
-                        bool bold, bool top) {
+                        bool bold, bool top, Color outline) {
     ImDrawList* dl = overlayList();
     if (!dl || text.empty() || size <= 0 || c.a <= 0) return;
     ImFont* font = overlayFont(size, bold);
@@ -217,12 +217,19 @@ void Overlay::textBlock(const Rect& r, std::string_view text, float size, Color 
     float y = top ? r.y : r.y + (r.h - blockH) * 0.5f;
     dl->PushClipRect(ImVec2(r.x - 2, r.y - 2), ImVec2(r.x + r.w + 2, r.y + r.h + 2), true);
     const ImU32 col = overlayColor(c);
+    const ImU32 ring = overlayColor({outline.r, outline.g, outline.b, outline.a * c.a});
+    const float o = std::max(size * 0.07f, 1.0f);
+    const ImVec2 around[] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-o, -o}, {o, -o}, {-o, o}, {o, o}};
     for (const Line& l : lines) {
         float x = r.x;
         if (align == Align::Center) x = r.x + (r.w - l.w) * 0.5f;
         if (align == Align::Right) x = r.x + r.w - l.w;
         // Top-aligned text starts at the top edge; centred blocks share the leading evenly.
         const float lead = top ? 0.0f : (lineH - size) * 0.5f;
+        if (outline.a > 0) {
+            for (ImVec2 d : around)
+                dl->AddText(font, size, ImVec2(x + d.x, y + lead + d.y), ring, l.b, l.e);
+        }
         dl->AddText(font, size, ImVec2(x, y + lead), col, l.b, l.e);
         y += lineH;
     }

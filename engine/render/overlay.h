@@ -33,9 +33,10 @@ public:
     static Overlay* active();
 
     // Text inside a rectangle: word-wrapped to its width, lines aligned as asked, the block
-    // centred vertically (or from the top when `top`), clipped to the rectangle.
+    // centred vertically (or from the top when `top`), clipped to the rectangle. An `outline`
+    // with some alpha rings every glyph, so the text reads over any background.
     void textBlock(const Rect& r, std::string_view text, float size, Color c, Align align,
-                   bool bold, bool top = false);
+                   bool bold, bool top = false, Color outline = {0, 0, 0, 0});
     Vec2 measure(std::string_view text, float size, bool bold = false) const;
 
 private:

@@ -986,6 +986,20 @@ void SceneRenderer::drawSkyDome(const Skybox& sky, RenderStats& stats) {
     drawBillboards(skyDome_, false, false, stats);
 }
 
+// Where the moon is drawn: on the side its light comes from when the day-night cycle lights
+// the night, held low enough over the horizon to be seen from a driving camera.
+Vec3 SceneRenderer::moonDirection() const {
+    constexpr float kHighestMoon = 0.2f;  // sine of its elevation, about 12 degrees
+    const Vec3 fixed = Vec3(-0.45f, 0.55f, 0.7f).normalized();
+    if (!f_.sunFromCycle || f_.sunDir.y >= 0) return fixed;
+    const Vec3 toLight = -f_.sunDir;
+    Vec3 flat{toLight.x, 0, toLight.z};
+    if (flat.length() < 1e-3f) return fixed;
+    flat = flat.normalized();
+    const float up = std::min(toLight.y, kHighestMoon);
+    return (flat * std::sqrt(1 - up * up) + Vec3::up() * up).normalized();
+}
+
 void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats) {
     const Vec3 toSun = -f_.sunDir;
     // Sun, moon and stars: quads far out along their directions, unfogged.
@@ -1000,7 +1014,7 @@ void SceneRenderer::drawSky(const Skybox& sky, const Camera& cam, RenderStats& s
             quad(at(st.dir), f_.camRight * r, f_.camUp * r, {0.9f, 0.93f, 1.0f, st.brightness},
                  Shape::Soft, skyGlow_);
         }
-        const Vec3 toMoon = Vec3(-0.45f, 0.55f, 0.7f).normalized();
+        const Vec3 toMoon = moonDirection();
         float r = span(0.03f);
         quad(at(toMoon), f_.camRight * r * 4, f_.camUp * r * 4, {0.35f, 0.4f, 0.55f, 0.35f},
              Shape::Soft, skyGlow_);

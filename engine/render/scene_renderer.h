@@ -100,6 +100,7 @@ private:
     void buildSkyDome();
     void drawSkyDome(const Skybox& sky, RenderStats& stats);
     // The sun, the moon and the stars, over the scene.
+    Vec3 moonDirection() const;
     void drawSky(const Skybox& sky, const Camera& cam, RenderStats& stats);
     void addParticles(const ParticleSystem& ps);
     void quad(Vec3 c, Vec3 right, Vec3 up, Color col, Shape shape,
@@ -116,8 +117,8 @@ private:
         MeshUniforms u{};
         int lights = 0;
         bool built = false;
-        bool drawnIn[2] = {};  // the opaque and the see-through pass, each its own compile
-        unsigned frame = 0;    // the frame its frame uniforms were last set for
+        bool drawnIn[2] = {};    // the opaque and the see-through pass, each its own compile
+        unsigned frame = 0;      // the frame its frame uniforms were last set for
         unsigned lampFrame = 0;  // the frame and light mask its lamp uniforms were set for
         uint32_t lampMask = 0;
     };
@@ -143,8 +144,8 @@ private:
     // the frame's unlit runs share one variant with all they need, where it draws the same.
     bool startupScene_ = true;
     bool unlitPattern_ = false, unlitReflect_ = false;  // of the frame being drawn
-    int pass_ = 0;                 // 0 opaque, 1 see-through
-    int newVariants_ = 0;          // this frame's
+    int pass_ = 0;                                      // 0 opaque, 1 see-through
+    int newVariants_ = 0;                               // this frame's
     int warmMesh_ = -1;
     unsigned warmVbo_ = 0;  // one instance of zeros
     unsigned frame_ = 0;

@@ -262,7 +262,7 @@ bool isKnownSprite(std::string_view name) {
     return find(name) != nullptr;
 }
 
-bool drawSprite(std::string_view name, const Rect& r, Color c, float fill) {
+bool drawSprite(std::string_view name, const Rect& r, Color c, float fill, float rotation) {
     const SpriteDef* def = find(name);
     if (!def) return false;
     ImDrawList* dl = overlayList();
@@ -274,7 +274,7 @@ bool drawSprite(std::string_view name, const Rect& r, Color c, float fill) {
             std::min(r.w, r.h) * 0.5f,
             overlayColor(c),
             overlayColor(dark),
-            def->angle};
+            def->angle + rotation * kDeg2Rad};
     if (fill < 1 && name == "circle") {
         pen.pie(0, 0, 1, -kPi * 0.5f, -kPi * 0.5f + 2 * kPi * fill, pen.col);
         return true;

@@ -12,8 +12,9 @@ namespace mud {
 // "arrow_up", "arrow_down", "pause", "play", "wheel", "pedal", "brake", "buttons", "restart",
 // "home", "star", "check", "cross", "water", "video", "sound_on", "sound_off", "gear", "car".
 // `fill` below 1 shows a radial part for "circle" (clockwise from the top) and a left-to-right
-// part for the others. False for an unknown name (nothing drawn).
-bool drawSprite(std::string_view name, const Rect& r, Color c, float fill);
+// part for the others. `rotation` turns the shape clockwise, in degrees. False for an unknown
+// name (nothing drawn).
+bool drawSprite(std::string_view name, const Rect& r, Color c, float fill, float rotation = 0);
 bool isKnownSprite(std::string_view name);
 
 }  // namespace mud

@@ -30,6 +30,17 @@ bool coversScreen(const Rect& r) {
            r.h >= 0.95f * static_cast<float>(Screen::height());
 }
 
+// Scaled about its centre.
+Rect scaled(const Rect& r, float k) {
+    const float w = r.w * std::max(k, 0.0f), h = r.h * std::max(k, 0.0f);
+    return {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
+}
+
+Color lightened(Color c, float k) {
+    k = std::clamp(k, 0.0f, 1.0f);
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a + (1 - c.a) * k};
+}
+
 Rect inset(const Rect& r, float share) {
     float dx = r.w * share, dy = r.h * share;
     return {r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy};
@@ -59,7 +70,9 @@ void UiRenderer::drawWidgets(Overlay& overlay) {
         if (pressed) r = inset(r, kPressedInset);
 
         if (const Image* img = o->getComponent<Image>(); img && img->isActiveAndEnabled()) {
-            Color c = img->color;
+            Color c = lightened(img->color, img->highlight);
+            const Rect outer = r;
+            if (img->scale != 1) r = scaled(r, img->scale);
             if (button && button->isActiveAndEnabled()) {
                 c = times(c, !button->interactable ? button->disabledColor
                              : button->pressed()   ? button->pressedColor
@@ -75,7 +88,8 @@ void UiRenderer::drawWidgets(Overlay& overlay) {
                 }
                 float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
                 draw2d::fillRect({r.x, r.y, r.w * fill, r.h}, c, round);
-            } else if (!drawSprite(img->sprite, r, c, std::clamp(img->fillAmount, 0.0f, 1.0f))) {
+            } else if (!drawSprite(img->sprite, r, c, std::clamp(img->fillAmount, 0.0f, 1.0f),
+                                   img->rotation)) {
                 if (std::find(reportedSprites_.begin(), reportedSprites_.end(), img->sprite) ==
                     reportedSprites_.end()) {
                     reportedSprites_.push_back(img->sprite);
@@ -84,6 +98,7 @@ void UiRenderer::drawWidgets(Overlay& overlay) {
                 }
                 draw2d::fillRect(r, c, std::min(kCornerRadius * scale, std::min(r.w, r.h) * 0.25f));
             }
+            r = outer;
         }
 
         if (const Slider* s = o->getComponent<Slider>(); s && s->isActiveAndEnabled()) {
@@ -114,7 +129,7 @@ void UiRenderer::drawWidgets(Overlay& overlay) {
                                                               : Overlay::Align::Center;
             // Labels on buttons and large headings read better in bold.
             bool bold = owner != nullptr || t->fontSize >= 40;
-            overlay.textBlock(r, t->text, t->fontSize * scale, c, align, bold);
+            overlay.textBlock(r, t->text, t->fontSize * scale, c, align, bold, false, t->outline);
         }
     }
 }

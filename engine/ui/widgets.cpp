@@ -61,6 +61,9 @@ void Image::describe(Schema<Image>& s) {
     s.field("color", &Image::color);
     s.field("fillAmount", &Image::fillAmount);
     s.field("raycastTarget", &Image::raycastTarget);
+    s.field("rotation", &Image::rotation);
+    s.field("scale", &Image::scale);
+    s.field("highlight", &Image::highlight);
 }
 
 void Text::describe(Schema<Text>& s) {
@@ -69,6 +72,7 @@ void Text::describe(Schema<Text>& s) {
     s.field("color", &Text::color);
     s.field("alignment", &Text::alignment,
             {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
+    s.field("outline", &Text::outline);
 }
 
 void Button::describe(Schema<Button>& s) {

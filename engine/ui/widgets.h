@@ -49,6 +49,11 @@ public:
     Color color{1, 1, 1, 1};
     float fillAmount = 1.0f;  // radial and horizontal fills
     bool raycastTarget = true;
+    // How it is drawn, not where it lies: a sprite turned clockwise by `rotation` degrees,
+    // scaled about its centre, and `highlight` (0 to 1) of the way to white and opaque.
+    float rotation = 0;
+    float scale = 1;
+    float highlight = 0;
 };
 
 class Text : public Component {
@@ -59,6 +64,7 @@ public:
     float fontSize = 28;
     Color color{1, 1, 1, 1};
     Align alignment = Align::Center;
+    Color outline{0, 0, 0, 0};  // drawn round every glyph when it has some alpha
 };
 
 class Button : public Component {

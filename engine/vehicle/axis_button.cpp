@@ -1,15 +1,22 @@
 #include "engine/vehicle/axis_button.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/input.h"
 #include "engine/core/object.h"
+#include "engine/core/time.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/control_look.h"
 
 namespace mud {
 
 namespace {
+constexpr float kPulseRate = 1.6f;  // beats a second
+constexpr float kPulseGrowth = 0.12f;
+constexpr float kPulseHighlight = 0.45f;
+
 std::vector<AxisButton*>& liveButtons() {
     static std::vector<AxisButton*> buttons;
     return buttons;
@@ -19,6 +26,7 @@ std::vector<AxisButton*>& liveButtons() {
 void AxisButton::describe(Schema<AxisButton>& s) {
     s.field("axis", &AxisButton::axis);
     s.field("value", &AxisButton::value);
+    s.field("pulse", &AxisButton::pulse);
 }
 
 void AxisButton::onEnable() {
@@ -32,6 +40,7 @@ void AxisButton::onDisable() {
         held_ = false;
         write();
     }
+    showPicture();
 }
 
 void AxisButton::onDestroy() {
@@ -53,6 +62,20 @@ void AxisButton::update() {
     held_ = false;
     for (const Contact& c : Input::contacts()) held_ = held_ || r.contains(c.position);
     if (held_ || was) write();
+    showPicture();
+}
+
+void AxisButton::showPicture() {
+    Image* image = gameObject().getComponent<Image>();
+    if (!image) return;
+    showHeld(*image, held_);
+    if (pulse && !held_) {
+        // On the real clock: it beckons while the game is frozen too.
+        const double phase = Time::realtimeSinceStartup() * kPulseRate * 2 * kPi;
+        const float beat = 0.5f + 0.5f * static_cast<float>(std::sin(phase));
+        image->scale = 1.0f + kPulseGrowth * beat;
+        image->highlight = kPulseHighlight * beat;
+    }
 }
 
 }  // namespace mud

@@ -14,6 +14,9 @@ public:
     static void describe(Schema<AxisButton>& s);
     std::string axis = "Accelerate";
     float value = 1;
+    // Set by the game while the button is worth pressing now (the water button with a fire
+    // in reach): the picture pulses.
+    bool pulse = false;
     bool held() const { return held_; }
 
     void onEnable() override;
@@ -23,6 +26,7 @@ public:
 
 private:
     void write() const;
+    void showPicture();
     bool held_ = false;
 };
 

@@ -41,6 +41,12 @@ void FollowCamera::snap() {
     snap_ = true;
 }
 
+void FollowCamera::shake(float seconds, float amplitude) {
+    shakeSeconds_ = std::max(seconds, 0.0f);
+    shakeLeft_ = shakeSeconds_;
+    shake_ = shakeLeft_ > 0 ? std::max(amplitude, 0.0f) : 0.0f;
+}
+
 Vec3 FollowCamera::desiredPosition(float heading) const {
     Vec3 tp = target->transform().position();
     return tp + Quat::euler(0, heading, 0) * Vec3{0, 0, -distance} + Vec3::up() * height;
@@ -65,8 +71,8 @@ Vec3 FollowCamera::shakeOffset(Vec3 tp, float dt) {
     const float jolt = (v - lastTargetVelocity_).length();
     lastTargetVelocity_ = v;
     if (shakeOnHit > 0 && jolt / dt > shakeOnHit && shakeTime > 0) {
-        shakeLeft_ = shakeTime;
-        shake_ = std::max(shake_, shakeAmount * std::min(jolt / kHardestHit, 1.0f));
+        const float amplitude = shakeAmount * std::min(jolt / kHardestHit, 1.0f);
+        shake(shakeTime, shakeLeft_ > 0 ? std::max(shake_, amplitude) : amplitude);
     }
     if (shakeLeft_ <= 0) {
         shake_ = 0;
@@ -74,7 +80,7 @@ Vec3 FollowCamera::shakeOffset(Vec3 tp, float dt) {
     }
     shakeLeft_ -= dt;
     shakeClock_ += dt;
-    const float fade = std::max(shakeLeft_, 0.0f) / shakeTime;
+    const float fade = std::max(shakeLeft_, 0.0f) / std::max(shakeSeconds_, 1e-4f);
     const float t = shakeClock_;
     const float a = shake_ * fade;
     return {a * std::sin(t * 53.0f), a * 0.7f * std::sin(t * 71.0f + 1.3f),
@@ -91,6 +97,9 @@ void FollowCamera::lateUpdate() {
         return;
     }
     loggedTarget_ = false;
+    // The smoothing follows the camera's steady place, not last frame's jolt.
+    transform().setPosition(transform().position() - shakeOffset_);
+    shakeOffset_ = Vec3{};
     Vec3 tp = t->transform().position();
     if (t != lastTarget_ || mud::distance(tp, lastTargetPosition_) > snapDistance) snap_ = true;
 
@@ -120,9 +129,9 @@ void FollowCamera::lateUpdate() {
             pos = look + dir * std::max(hit.distance, kMinCameraDistance);
         }
     }
-    const Vec3 shake = shakeOffset(tp, dt);
-    transform().setPosition(pos + shake);
-    if (mud::distance(pos, look) > 1e-4f) transform().lookAt(look + shake * 0.5f);
+    shakeOffset_ = shakeOffset(tp, dt);
+    transform().setPosition(pos + shakeOffset_);
+    if (mud::distance(pos, look) > 1e-4f) transform().lookAt(look + shakeOffset_ * 0.5f);
     lastTarget_ = t;
     lastTargetPosition_ = tp;
     snap_ = false;

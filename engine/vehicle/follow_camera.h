@@ -28,6 +28,9 @@ public:
 
     void setTarget(GameObject* t);
     void snap();  // jumps into place on the next lateUpdate
+    // A jolt of `amplitude` metres that dies away over `seconds` of game time.
+    void shake(float seconds, float amplitude);
+    bool shaking() const { return shakeLeft_ > 0; }
 
     void lateUpdate() override;
     float shake() const { return shake_; }  // metres the camera is thrown about now
@@ -39,9 +42,11 @@ private:
     Vec3 lastTargetPosition_;
     Vec3 lastTargetVelocity_;
     bool velocityKnown_ = false;
-    float shake_ = 0;
-    float shakeLeft_ = 0;
+    float shake_ = 0;         // the shake's amplitude before it dies away
+    float shakeLeft_ = 0;     // seconds to go
+    float shakeSeconds_ = 0;  // how long this shake lasts in all
     float shakeClock_ = 0;
+    Vec3 shakeOffset_;  // added last frame, taken off before smoothing
     float heading_ = 0;
     bool snap_ = true;
     bool loggedTarget_ = false;

@@ -8,12 +8,14 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/ui/widgets.h"
+#include "engine/vehicle/control_look.h"
 #include "engine/vehicle/mobile_controls.h"
 
 namespace mud {
 
 namespace {
 constexpr float kDeadRadius = 8;  // pixels around the hub where the pointer's angle is noise
+constexpr const char* kKeyboardSteer = "Horizontal";
 
 // Clockwise from straight up, on a screen whose y grows downwards.
 float pointerAngle(Vec2 p, Vec2 centre) {
@@ -69,6 +71,18 @@ void SteeringWheel::update() {
     }
     angle_ = clampf(angle_, -lock, lock);  // the sensitivity may have risen meanwhile
     Input::setVirtualAxis(axis, lock > 0 ? clampf(angle_ / lock, -1, 1) : 0.0f);
+    showPicture();
+}
+
+// The vehicle adds the keyboard's steering to the wheel's, and so does the picture.
+void SteeringWheel::showPicture() {
+    const float lock = fullLock();
+    const float own = lock > 0 ? angle_ / lock : 0.0f;
+    shownAngle_ = clampf(own + Input::getAxis(kKeyboardSteer), -1, 1) * lock;
+    if (Image* image = gameObject().getComponent<Image>()) {
+        image->rotation = shownAngle_;
+        showHeld(*image, held_);
+    }
 }
 
 void SteeringWheel::onDisable() {
@@ -76,6 +90,7 @@ void SteeringWheel::onDisable() {
     gripId_ = -1;
     angle_ = 0;
     Input::setVirtualAxis(axis, 0);
+    showPicture();
 }
 
 }  // namespace mud

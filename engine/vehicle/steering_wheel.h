@@ -21,12 +21,18 @@ public:
     bool held() const { return held_; }
     // Wheel degrees for full lock: maxAngle over the steering sensitivity.
     float fullLock() const;
+    // The angle the picture shows: the steering the vehicle gets, the keyboard's and the
+    // gamepad's included, at this wheel's lock.
+    float shownAngle() const { return shownAngle_; }
 
     void update() override;
     void onDisable() override;
 
 private:
+    void showPicture();
+
     float angle_ = 0;
+    float shownAngle_ = 0;
     float lastPointerAngle_ = 0;
     bool held_ = false;
     long gripId_ = -1;  // the contact turning it

@@ -8,6 +8,7 @@
 #include "engine/vehicle/drag_pad.h"
 #include "engine/vehicle/follow_camera.h"
 #include "engine/vehicle/mobile_controls.h"
+#include "engine/vehicle/speed_readout.h"
 #include "engine/vehicle/steering_wheel.h"
 
 namespace mud {
@@ -22,6 +23,7 @@ void registerVehicleTypes() {
     r.add<MobileControls>("MobileControls");
     r.add<AxisButton>("AxisButton");
     r.add<SteeringWheel>("SteeringWheel");
+    r.add<SpeedReadout>("SpeedReadout");
     r.add<DragPad>("DragPad");
     r.add<DayNightCycle>("DayNightCycle");
     r.add<CameraFade>("CameraFade");

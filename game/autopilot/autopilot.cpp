@@ -54,13 +54,6 @@ float fireReach(const MyParticleSystem& f) {
     return std::max(s.x, s.z) * 0.5f;
 }
 
-bool burning(const MyParticleSystem& f) {
-    for (const Ref<GameObject>* stage : {&f.fireHigh, &f.fireMedium, &f.fireLow}) {
-        if (*stage && (*stage)->activeInHierarchy()) return true;
-    }
-    return false;
-}
-
 Button* firstButton(GameObject& o) {
     for (Button* b : o.getComponentsInChildren<Button>()) {
         if (b->interactable) return b;
@@ -276,7 +269,7 @@ MyParticleSystem* Autopilot::fireAhead(float& distance) const {
     MyParticleSystem* best = nullptr;
     for (const Ref<MyParticleSystem>& ref : fires_) {
         MyParticleSystem* f = ref.get();
-        if (!f || !f->gameObject().activeInHierarchy() || !burning(*f)) continue;
+        if (!f || !f->gameObject().activeInHierarchy() || !f->burning()) continue;
         Vec3 to = flat(f->transform().position() - car.position());
         float d = to.length();
         if (d > kFireNoticeRange || d < 1e-3f) continue;

@@ -2,9 +2,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/line_renderer.h"
+#include "game/combat/vehicle_health.h"
 
 namespace mud::game {
 
@@ -64,6 +66,10 @@ void MuzzleFire::shoot() {
     if (!Physics::raycast(aim.position(), aim.forward(), weaponRange, hit)) return;
     // Into the surface that was hit, over the next physics step.
     if (hit.rigidbody) hit.rigidbody->addForce(-hit.normal * hitForce, ForceMode::Force);
+    if (hit.collider) {
+        if (VehicleHealth* health = VehicleHealth::of(hit.collider->gameObject()))
+            health->takeHit();
+    }
 }
 
 void MuzzleFire::setFlash(bool visible) {

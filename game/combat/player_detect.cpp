@@ -18,10 +18,12 @@ void PlayerDetect::update() {
     QueryFilter filter;
     filter.ignore = &gameObject();
     RaycastHit hit;
+    inSight_ = false;
     if (!Physics::sphereCast(origin, sphereRadius, direction, hit, maxDistance, filter)) return;
     if (!hit.collider->gameObject().compareTag("Player")) return;
     currentHitObject = hit.rigidbody ? &hit.rigidbody->gameObject() : &hit.collider->gameObject();
     currentHitDistance = hit.distance;
+    inSight_ = true;
 }
 
 }  // namespace mud::game

@@ -18,7 +18,13 @@ public:
     Vec3 origin;
     Vec3 direction;
 
+    // The sweep met the player this frame (the outputs keep older detections).
+    bool inSight() const { return inSight_; }
+
     void update() override;
+
+private:
+    bool inSight_ = false;
 };
 
 }  // namespace mud::game

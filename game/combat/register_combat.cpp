@@ -5,7 +5,9 @@
 #include "game/combat/muzzle_fire.h"
 #include "game/combat/player_detect.h"
 #include "game/combat/players_health.h"
+#include "game/combat/sensor_lamp.h"
 #include "game/combat/user_health.h"
+#include "game/combat/vehicle_health.h"
 
 namespace mud::game {
 
@@ -18,6 +20,8 @@ void registerCombatTypes() {
     r.add<PlayerDetect>("PlayerDetect");
     r.add<UserHealth>("UserHealth");
     r.add<PlayersHealth>("PlayersHealth");
+    r.add<VehicleHealth>("VehicleHealth");
+    r.add<SensorLamp>("SensorLamp");
 }
 
 }  // namespace mud::game

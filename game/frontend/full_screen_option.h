@@ -4,7 +4,8 @@
 
 namespace mud::game {
 
-// F5 switches between full-screen at the display's resolution and a 1280 x 720 window.
+// F5 switches between full-screen at the display's resolution and a 1280 x 720 window. It rides
+// on the surviving music object, so the key works in every scene.
 class FullScreenOption : public Component {
 public:
     static void describe(Schema<FullScreenOption>& s);

@@ -61,6 +61,7 @@ void release(LM& lm, const Hazard& hazard) {
 
 void DestinationPoint::describe(Schema<DestinationPoint>& s) {
     s.field("gpm", &DestinationPoint::gpm);
+    s.field("failReason", &DestinationPoint::failReason, failReasonNames());
     s.method("LevelComplete", &DestinationPoint::LevelComplete);
 }
 
@@ -70,7 +71,7 @@ void DestinationPoint::onTriggerEnter(Collider& other) {
     if (self.compareTag("Finish") && byPlayer) reachFinish();
     if (self.compareTag("End") && byPlayer) {
         if (gpm) {
-            gpm->GameOver();
+            gpm->GameOver(failReason);
         } else {
             logUnset("gpm");
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/registry.h"
+#include "game/gameplay/fail_reason.h"
 
 namespace mud::game {
 
@@ -14,6 +15,7 @@ public:
     static void describe(Schema<DestinationPoint>& s);
 
     Ref<GamePlayManager> gpm;
+    FailReason failReason = FailReason::OffRoad;  // what an "End" area is, for the failed panel
 
     void LevelComplete();
 

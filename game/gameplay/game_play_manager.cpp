@@ -73,6 +73,9 @@ void GamePlayManager::describe(Schema<GamePlayManager>& s) {
     s.field("enviTrack", &GamePlayManager::enviTrack);
     s.field("nativeAd", &GamePlayManager::nativeAd);
     s.field("records", &GamePlayManager::records);
+    s.field("failReasonText", &GamePlayManager::failReasonText);
+    s.field("failTipText", &GamePlayManager::failTipText);
+    s.field("failReason", &GamePlayManager::failReason, failReasonNames());
 
     s.method("pauseGame", &GamePlayManager::pauseGame);
     s.method("resumeGame", &GamePlayManager::resumeGame);
@@ -94,7 +97,8 @@ void GamePlayManager::describe(Schema<GamePlayManager>& s) {
     s.method("testing1", &GamePlayManager::testing1);
     s.method("logGameTime", &GamePlayManager::logGameTime);
     s.method("LevelComplete", &GamePlayManager::LevelComplete);
-    s.method("GameOver", &GamePlayManager::GameOver);
+    s.method("GameOver", static_cast<void (GamePlayManager::*)()>(&GamePlayManager::GameOver));
+    s.method("failLevel", &GamePlayManager::failLevel);
     s.method("nextLevel", &GamePlayManager::nextLevel);
     s.method("loadRewardedVideo", &GamePlayManager::loadRewardedVideo);
     s.method("loadRewardListener", &GamePlayManager::loadRewardListener);
@@ -193,6 +197,7 @@ void GamePlayManager::start() {
     GC::isPlayerPassed = 0;
     GC::enemyDeadCount = 0;
     GC::hitCount = 0;
+    failReason = FailReason::None;
 
     if (GC::activeLevel == kLastLevel) setActive(nextBtn, "nextBtn", false);
     // A run that starts on another mode than the wheel shows what the switch selects next.
@@ -439,6 +444,21 @@ bool GamePlayManager::advanceLevel() {
 }
 
 void GamePlayManager::GameOver() {
+    GameOver(FailReason::None);
+}
+
+void GamePlayManager::failLevel(std::string reason) {
+    FailReason r = FailReason::None;
+    if (!failReasonFromName(reason, r)) {
+        Log::error("GamePlayManager.failLevel: '" + reason + "' is no failure reason");
+    }
+    GameOver(r);
+}
+
+void GamePlayManager::GameOver(FailReason reason) {
+    if (failReason == FailReason::None) failReason = reason;
+    Log::info("level failed: " + std::string(failReasonInfo(failReason).name));
+    showFailReason();
     setListener(false);
     setCarAudio(false);
     VaroAdHandler::showFailureInterstitial();
@@ -452,6 +472,20 @@ void GamePlayManager::GameOver() {
     }
     showNativeAd();
     Time::setTimeScale(0);
+}
+
+void GamePlayManager::showFailReason() {
+    const FailReasonInfo& info = failReasonInfo(failReason);
+    if (failReasonText) {
+        failReasonText->text = std::string(info.what);
+    } else {
+        logUnset("failReasonText");
+    }
+    if (failTipText) {
+        failTipText->text = std::string(info.tip);
+    } else {
+        logUnset("failTipText");
+    }
 }
 
 // --- Rewarded video ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/mobile_controls.h"
+#include "game/gameplay/fail_reason.h"
 
 namespace mud {
 class CarController;
@@ -56,6 +57,10 @@ public:
     Ref<GameObject> enviTrack;
     Ref<GameObject> nativeAd;
     Ref<LevelRecords> records;  // best times and stars
+    Ref<Text> failReasonText;  // on the failed panel: what happened
+    Ref<Text> failTipText;     // under it: how to do better
+    // The first failure of the run decides what the panel says.
+    FailReason failReason = FailReason::None;
 
     // HUD and panel buttons.
     void pauseGame();
@@ -81,6 +86,9 @@ public:
     // The end of a run, the next-level rule and the rewarded-video skip.
     void LevelComplete();
     void GameOver();
+    void GameOver(FailReason reason);
+    // GameOver for a reason given by name (scene bindings, the driver).
+    void failLevel(std::string reason);
     void nextLevel();
     void loadRewardedVideo();
     void loadRewardListener();
@@ -110,6 +118,7 @@ private:
     void followControlMode();
     // nextLevel's rule without the save; true when it unlocked a level.
     bool advanceLevel();
+    void showFailReason();
 
     bool gameOverOneTime = false;
     bool steeringCheck = false;

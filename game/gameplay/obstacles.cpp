@@ -8,6 +8,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/render/material_library.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/vehicle/follow_camera.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/state/settings.h"
 #include "game/traffic/my_way_point.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr float kBlinkInterval = 0.5f;
 constexpr float kEndAfter = 3.0f;
 constexpr float kHitPulse = 0.25f;  // seconds of vibration when the car hits an obstacle
+constexpr float kShakeSeconds = 0.45f;
+constexpr float kShakeAmplitude = 0.22f;
 
 // The vehicle stops where it is and no longer reacts to physics.
 void freeze(GameObject& vehicle) {
@@ -35,6 +38,7 @@ void Obstacles::describe(Schema<Obstacles>& s) {
     s.field("materialToRender", &Obstacles::materialToRender);
     s.field("isAnimator", &Obstacles::isAnimator);
     s.field("hitSpeed", &Obstacles::hitSpeed);
+    s.field("failReason", &Obstacles::failReason, failReasonNames());
     s.method("changeMaterial", &Obstacles::changeMaterial);
     s.method("changeMaterial2", &Obstacles::changeMaterial2);
     s.method("LevelFail", &Obstacles::LevelFail);
@@ -61,6 +65,7 @@ void Obstacles::onTriggerEnter(Collider& other) {
         if (Settings::vibrationOn()) Haptics::pulse(kHitPulse);
         freeze(entered);
         stopCarrier();
+        shakeCamera();
         changeMaterial();
         if (isAnimator) {
             Log::info("stop");
@@ -93,6 +98,13 @@ void Obstacles::stopCarrier() {
     if (auto* mover = gameObject().getComponentInParent<LineMover>()) mover->setEnabled(false);
 }
 
+// The hit is felt before it is read: a short jolt of the follow camera.
+void Obstacles::shakeCamera() {
+    FollowCamera* camera =
+        gpm && gpm->mainCam ? gpm->mainCam->getComponent<FollowCamera>() : nullptr;
+    if (camera) camera->shake(kShakeSeconds, kShakeAmplitude);
+}
+
 void Obstacles::stopAnimation() {
     if (auto* animator = gameObject().getComponentInParent<Animator>()) {
         animator->speed = 0;
@@ -120,7 +132,7 @@ void Obstacles::setMaterial(const std::string& material) {
 
 void Obstacles::LevelFail() {
     setHud(true);
-    if (gpm) gpm->GameOver();
+    if (gpm) gpm->GameOver(failReason);
 }
 
 void Obstacles::Complete() {

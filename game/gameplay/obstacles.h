@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/registry.h"
+#include "game/gameplay/fail_reason.h"
 
 namespace mud::game {
 
@@ -21,6 +22,7 @@ public:
     std::string materialToRender;  // the highlight shown while blinking
     bool isAnimator = false;
     float hitSpeed = 0;  // m/s the vehicle must close in at for a hit; 0: any arrival
+    FailReason failReason = FailReason::Crash;  // what the failed panel says was hit
 
     void changeMaterial();
     void changeMaterial2();
@@ -37,6 +39,7 @@ private:
     float closingSpeed(const GameObject& vehicle) const;
     void stopCarrier();
     void setHud(bool visible);
+    void shakeCamera();
 
     std::string objectMaterial;
 };

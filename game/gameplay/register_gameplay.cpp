@@ -5,6 +5,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/level_records.h"
 #include "game/gameplay/obstacles.h"
+#include "game/gameplay/route_hint.h"
 #include "game/gameplay/timer.h"
 
 namespace mud::game {
@@ -23,6 +24,7 @@ void registerGameplayTypes() {
     r.add<DestinationPoint>("DestinationPoint");
     r.add<Obstacles>("Obstacles");
     r.add<LevelRecords>("LevelRecords");
+    r.add<RouteHint>("RouteHint");
 }
 
 }  // namespace mud::game

@@ -25,6 +25,9 @@ void Timer::describe(Schema<Timer>& s) {
     s.field("timeLeft", &Timer::timeLeft);
     s.field("stop", &Timer::stop);
     s.field("text", &Timer::text);
+    s.field("warnFrom", &Timer::warnFrom);
+    s.field("warnColor", &Timer::warnColor);
+    s.field("tick", &Timer::tick);
     s.method("startTimer", &Timer::startTimer);
 }
 
@@ -36,7 +39,11 @@ float Timer::timeLimitFor(int level) {
 void Timer::start() {
     gpm = World::get().findObjectOfType<GamePlayManager>();
     if (!gpm) logUnset("gpm");
-    if (!text) logUnset("text");
+    if (text) {
+        normalColor_ = text->color;
+    } else {
+        logUnset("text");
+    }
     startTimer(timeLimitFor(GameConstants::activeLevel));
 }
 
@@ -44,6 +51,7 @@ void Timer::startTimer(float from) {
     stop = false;
     timeLeft = from;
     gameOverCalled_ = false;
+    lastTick_ = -1;
     step();
     startRoutine(display());
 }
@@ -63,10 +71,21 @@ void Timer::step() {
         seconds_ = 0;
     }
     showTime();
+    warn();
     if (timeLeft <= kFailAtOrBelow && !gameOverCalled_) {
         gameOverCalled_ = true;
-        if (gpm) gpm->GameOver();
+        if (gpm) gpm->GameOver(FailReason::TimeUp);
     }
+}
+
+void Timer::warn() {
+    const bool warning = timeLeft <= warnFrom;
+    if (text) text->color = warning ? warnColor : normalColor_;
+    // One tick for each whole second shown, down to the one the run fails at.
+    const int second = static_cast<int>(std::ceil(timeLeft));
+    if (!warning || second == lastTick_ || timeLeft <= kFailAtOrBelow) return;
+    lastTick_ = second;
+    if (tick) tick->play();
 }
 
 void Timer::showTime() {

@@ -81,6 +81,13 @@ void MyParticleSystem::onParticleCollision(GameObject&) {
     }
 }
 
+bool MyParticleSystem::burning() const {
+    for (const Ref<GameObject>* stage : {&fireHigh, &fireMedium, &fireLow}) {
+        if (*stage && (*stage)->activeInHierarchy()) return true;
+    }
+    return false;
+}
+
 void MyParticleSystem::completeScene() {
     const FireLevel* row = fireLevel(GC::activeLevel);
     if (!row) return;

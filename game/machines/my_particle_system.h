@@ -16,6 +16,8 @@ public:
     Ref<GamePlayManager> gpm;
     float val = 0;  // the latest hit's 0-based number
 
+    bool burning() const;  // some stage of its flames is on show
+
     // Scheduled by name once the fire is out.
     void completeScene();
     void returnToGame();

@@ -4,7 +4,9 @@
 #include "game/machines/chain_break.h"
 #include "game/machines/crane_animations.h"
 #include "game/machines/direction_arrow_anim.h"
+#include "game/machines/fire_in_reach.h"
 #include "game/machines/fork_lifter_controller.h"
+#include "game/machines/limiter_panel.h"
 #include "game/machines/my_particle_system.h"
 #include "game/machines/siren_script.h"
 
@@ -20,6 +22,8 @@ void registerMachinesTypes() {
     r.add<BackLightsEffect>("BackLightsEffect");
     r.add<SirenScript>("SirenScript");
     r.add<DirectionArrowAnim>("DirectionArrowAnim");
+    r.add<FireInReach>("FireInReach");
+    r.add<LimiterPanel>("LimiterPanel");
 }
 
 }  // namespace mud::game

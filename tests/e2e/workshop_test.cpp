@@ -214,10 +214,15 @@ TEST_F(Workshop, TheLimiterHoldsTheChosenMachineUntilTheForkSliderIsLetGo) {
     EXPECT_EQ(state("entryCheck"), false);
     const Vec turned = euler(lift);
     EXPECT_GT(distance(turned, before), 20);
+    EXPECT_EQ(field("Canvas/LimiterState", "Text", "text"), "Limiter holds the EXCAVATOR");
     pointer(1200, 612, "up");
     frames(1);
     EXPECT_EQ(field("Canvas/ForkSlider", "Slider", "value"), 0.0);
     EXPECT_EQ(state("entryCheck"), true);
+    frames(1);
+    EXPECT_EQ(field("Canvas/LimiterState", "Text", "text"),
+              "Limiter resting: hold the fork slider to wake it")
+        << "the rule stays, and says so";
     const Vec stopped = euler(lift);
     frames(30);
     EXPECT_LT(distance(euler(lift), stopped), 1e-3);
@@ -226,6 +231,13 @@ TEST_F(Workshop, TheLimiterHoldsTheChosenMachineUntilTheForkSliderIsLetGo) {
     Range loose, unused;
     watch(9.5, loose, unused);
     EXPECT_GT(loose.high, 135);
+
+    // The limit button steps through the machines.
+    for (const char* machine : {"BASKET", "CUTTER", "HAMMER", "EXCAVATOR"}) {
+        click("Canvas/Limit");
+        frames(1);
+        EXPECT_EQ(field("Canvas/Limit/Label", "Text", "text"), std::string("LIMIT: ") + machine);
+    }
 
     click("Canvas/DrillOn");
     EXPECT_EQ(state("drillerCheck"), true);
@@ -239,17 +251,34 @@ TEST_F(Workshop, TheLimiterHoldsTheChosenMachineUntilTheForkSliderIsLetGo) {
     const double still = euler(bit).y;
     frames(10);
     EXPECT_LT(angleBetween(euler(bit).y, still), 1e-3);
+
+    // The limiter's choice is the vehicle's number: leaving the workshop gives it back.
+    click("Canvas/Limit");
+    EXPECT_EQ(state("activeCharacter"), 4);
+    click("Canvas/Back");
+    frames(2);
+    EXPECT_EQ(state("activeCharacter"), 3);
 }
 
 TEST_F(Workshop, DrivingUpTheGateLaneRaisesTheBarrierAndBreaksTheChain) {
     enter();
     EXPECT_LT(angleBetween(euler("GateLane/Barrier/Arm").z, 0), 1e-3);
+    EXPECT_EQ(field("Canvas/SensorLabel", "Text", "text"), "SENSOR: clear");
     key("Up", "down");
-    bool broke = false;
+    bool broke = false, sensed = false;
     for (int step = 0; step < 60 && !broke; ++step) {
         frames(10);
         broke = state("isLevelFail") == true;
+        // The sensor beside the lane lights up as the jeep passes it.
+        if (shown("GateLane/Sensor/Eye/Alarm")) {
+            sensed = true;
+            EXPECT_EQ(field("Canvas/SensorLabel", "Text", "text")
+                          .get<std::string>()
+                          .rfind("SENSOR: vehicle in range", 0),
+                      0u);
+        }
     }
+    EXPECT_TRUE(sensed) << "the sensor never showed the jeep";
     ASSERT_TRUE(broke) << "the jeep reached " << position("Jeep").z << " with the chain whole";
     EXPECT_TRUE(logged("chain broke: "));
     EXPECT_TRUE(logged("Jeep"));  // the barrier names what drove in
@@ -283,6 +312,18 @@ TEST_F(Workshop, TheCameraKeyStepsDriveOrbitAndFreeLookAndFreeLookParksTheJeep) 
     frames(30);
     EXPECT_GT(angleBetween(euler("Views/OrbitCam").y, yaw), 20);
     EXPECT_NEAR(distance(position("Views/OrbitCam"), position("Jeep")), 11, 1e-2);
+    // A brisk 200-pixel drag over 20 frames turns it at a rate a player can follow.
+    const double before = euler("Views/OrbitCam").y;
+    pointer(500, 330, "down");
+    for (int x = 510; x <= 700; x += 10) {
+        pointer(x, 330, "move");
+        frames(1);
+    }
+    const double turned = angleBetween(euler("Views/OrbitCam").y, before);
+    pointer(700, 330, "up");
+    frames(60);
+    EXPECT_LT(turned * 3, 400) << "degrees a second during the drag";
+    EXPECT_GT(turned, 10);
 
     key("C", "tap");
     frames(2);

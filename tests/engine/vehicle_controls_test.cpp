@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/core/input.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/axis_button.h"
@@ -93,6 +95,82 @@ TEST_F(DrivingControls, TheSteeringWheelTurnsWithADragAndSpringsBack) {
     frames(30);
     EXPECT_EQ(wheel.angle(), 0);
     EXPECT_EQ(Input::getAxis("Steer"), 0);
+}
+
+// The picture shows what the controls do: the wheel turns with the steering the vehicle gets,
+// to the lock and back, the keyboard's too, and a held control looks pressed.
+TEST_F(DrivingControls, TheWheelPictureFollowsTheSteeringAndHeldControlsLookPressed) {
+    GameObject* w = widget("Wheel", {200, 520}, {200, 200});
+    const Image& picture = w->addComponent<Image>();
+    auto& wheel = w->addComponent<SteeringWheel>();
+    GameObject* gas = widget("Gas", {1150, 600}, {100, 160});
+    const Image& pedal = gas->addComponent<Image>();
+    gas->addComponent<AxisButton>();
+    frames(1);
+    const Vec2 c = centreOf(w);
+    const Rect laidOut = screenRectOf(*w);
+
+    const struct {
+        const char* how;
+        Vec2 to;
+        float angle;
+    } turns[] = {{"a quarter turn right", {80, 0}, 90},
+                 {"half a turn", {0, 80}, 180},
+                 {"past the lock", {-80, 0}, 180}};
+    press(c + Vec2{0, -80});
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.how);
+        moveTo(c + t.to);
+        EXPECT_NEAR(picture.rotation, t.angle, 0.5f);
+        EXPECT_NEAR(picture.rotation, Input::getAxis("Steer") * wheel.maxAngle, 0.5f);
+        EXPECT_LT(picture.scale, 1.0f) << "held";
+    }
+    release();
+    frames(5);
+    EXPECT_GT(picture.rotation, 0) << "on its way back";
+    EXPECT_LT(picture.rotation, 180);
+    frames(30);
+    EXPECT_EQ(picture.rotation, 0);
+    EXPECT_EQ(picture.scale, 1.0f);
+    EXPECT_EQ(screenRectOf(*w).x, laidOut.x) << "only the picture turns, the layout stays";
+
+    Input::keyEvent(Key::Left, true);
+    frames(1);
+    EXPECT_NEAR(picture.rotation, -wheel.maxAngle, 0.5f) << "the keyboard steers the picture too";
+    Input::keyEvent(Key::Left, false);
+    frames(1);
+    EXPECT_EQ(picture.rotation, 0);
+
+    press(centreOf(gas));
+    EXPECT_LT(pedal.scale, 1.0f);
+    EXPECT_GT(pedal.highlight, 0.0f);
+    release();
+    EXPECT_EQ(pedal.scale, 1.0f);
+    EXPECT_EQ(pedal.highlight, 0.0f);
+}
+
+// A button worth pressing now beats, on the real clock, until it is pressed or no longer wanted.
+TEST_F(DrivingControls, APulsingButtonBeatsUntilItIsHeldOrNoLongerWanted) {
+    GameObject* water = widget("Water", {1150, 300}, {120, 120});
+    const Image& picture = water->addComponent<Image>();
+    auto& button = water->addComponent<AxisButton>();
+    button.axis = "Water";
+    button.pulse = true;
+    Time::setTimeScale(0);
+    float smallest = 10, largest = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        smallest = std::min(smallest, picture.scale);
+        largest = std::max(largest, picture.scale);
+    }
+    EXPECT_LT(smallest, 1.02f);
+    EXPECT_GT(largest, 1.08f);
+    press(centreOf(water));
+    EXPECT_LT(picture.scale, 1.0f) << "held, it looks pressed";
+    release();
+    button.pulse = false;
+    frames(1);
+    EXPECT_EQ(picture.scale, 1.0f);
 }
 
 // A touch screen is driven with two thumbs: the pedal and the wheel are held at once, each

@@ -6,7 +6,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "game/combat/grenade.h"
 #include "game/combat/user_health.h"
+#include "game/combat/vehicle_health.h"
 #include "game/state/game_constants.h"
 #include "support/probe.h"
 
@@ -79,6 +84,44 @@ TEST_F(HealthIcons, AMissingIconIsReportedAndTheOthersStay) {
     EXPECT_EQ(shown(), "11111");
     hitAt(1);
     EXPECT_EQ(shown(), "11110");
+}
+
+// A vehicle under fire: a blast in reach takes one icon however many colliders the vehicle
+// has, and the fifth hit puts it back at its start with all five icons again.
+TEST_F(HealthIcons, BlastsAndHitsOnTheVehicleTakeHealthAndTheFifthRespawnsIt) {
+    registerPhysicsTypes();
+    GameObject* jeep = World::get().createObject("Jeep");
+    jeep->transform().setPosition({2, 0, 0});
+    auto& body = jeep->addComponent<Rigidbody>();
+    body.useGravity = false;
+    jeep->addComponent<BoxCollider>();
+    World::get().createObject("Wheel", jeep)->addComponent<BoxCollider>();
+    auto& vehicle = World::get().createObject("Watch")->addComponent<game::VehicleHealth>();
+    vehicle.vehicle = jeep;
+    vehicle.health = health;
+    World::get().frame(1.0f / 60);
+
+    auto blast = [](Vec3 at) {
+        GameObject* g = World::get().createObject("Grenade");
+        g->transform().setPosition(at);
+        g->addComponent<game::Grenade>().delayTime = 0;
+        World::get().frame(1.0f / 60);
+    };
+    blast({0, 0, 0});
+    EXPECT_EQ(shown(), "11110") << "one blast, one icon";
+    blast({40, 0, 0});
+    EXPECT_EQ(shown(), "11110") << "out of reach";
+    EXPECT_EQ(game::VehicleHealth::of(*jeep->child(0)), &vehicle) << "a shot at a wheel";
+    EXPECT_EQ(game::VehicleHealth::of(*World::get().find("Watch")), nullptr);
+
+    jeep->transform().setPosition({30, 0, 5});  // driven away
+    for (int hits = 2; hits <= 4; ++hits) vehicle.takeHit();
+    EXPECT_EQ(shown(), "10000");
+    vehicle.takeHit();
+    EXPECT_EQ(shown(), "11111");
+    EXPECT_EQ(GameConstants::hitCount, 0);
+    EXPECT_EQ(jeep->transform().position().x, 2.0f);
+    EXPECT_TRUE(Log::contains("vehicle respawned"));
 }
 
 }  // namespace

@@ -214,18 +214,23 @@ TEST_F(MainMenuTest, MusicSurvivesSceneLoadsAndNeverDoubles) {
     }
 }
 
-TEST_F(MainMenuTest, F5SwitchesToFullScreenAtTheDisplaySizeAndBack) {
+// The key rides on the music that survives every load, so it works in every scene, once.
+TEST_F(MainMenuTest, F5SwitchesToFullScreenAtTheDisplaySizeAndBackInEveryScene) {
     Screen::setDisplaySize(2560, 1440);
     open("MainMenu");
-    ASSERT_FALSE(Screen::fullScreen());
-    tap(Key::F5);
-    EXPECT_TRUE(Screen::fullScreen());
-    EXPECT_EQ(Screen::width(), 2560);
-    EXPECT_EQ(Screen::height(), 1440);
-    tap(Key::F5);
-    EXPECT_FALSE(Screen::fullScreen());
-    EXPECT_EQ(Screen::width(), 1280);
-    EXPECT_EQ(Screen::height(), 720);
+    for (const char* scene : {"MainMenu", "LevelSelection", "MainMenu", "CharacterSelection"}) {
+        SCOPED_TRACE(scene);
+        open(scene);
+        ASSERT_FALSE(Screen::fullScreen());
+        tap(Key::F5);
+        EXPECT_TRUE(Screen::fullScreen());
+        EXPECT_EQ(Screen::width(), 2560);
+        EXPECT_EQ(Screen::height(), 1440);
+        tap(Key::F5);
+        EXPECT_FALSE(Screen::fullScreen());
+        EXPECT_EQ(Screen::width(), 1280);
+        EXPECT_EQ(Screen::height(), 720);
+    }
 }
 
 }  // namespace

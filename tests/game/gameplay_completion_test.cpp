@@ -1,7 +1,10 @@
 #include <cstdio>
 #include <vector>
+#include <functional>
+#include <set>
 
 #include "engine/ads/native_ad_view.h"
+#include "engine/vehicle/follow_camera.h"
 #include "gameplay_fixture.h"
 
 namespace mud::game::test {
@@ -191,6 +194,126 @@ TEST_F(CompletionTest, NoVideoReadySaysSoAndPreloadsAnother) {
     EXPECT_GE(AdSdk::countRequests(AdOp::LoadRewardedVideo, 7), loads);
     frames(10);
     EXPECT_EQ(GC::activeLevel, 1);
+}
+
+}  // namespace
+}  // namespace mud::game::test
+
+namespace mud::game::test {
+namespace {
+
+class FailReasonTest : public GameplayTest {
+protected:
+    void driving(int level) {
+        GameConstants::ActiveCar1 = true;
+        startRun(level);
+        drive();
+        frame();
+    }
+    static void failAt(std::string_view area, FailReason reason) {
+        obj(area).getComponent<DestinationPoint>()->failReason = reason;
+        enter(area, "Car1");
+    }
+    static void hit(FailReason reason) {
+        obj("Obstacle").getComponent<Obstacles>()->failReason = reason;
+        enter("Obstacle", "Car1");
+        seconds(3.1f);
+    }
+};
+
+TEST_F(FailReasonTest, EveryWayToFailTellsThePanelWhy) {
+    struct Case {
+        const char* how;
+        std::function<void()> fail;
+        const char* shown;  // the panel's first line
+        const char* name;   // GamePlayManager.failReason, as the driver reads it
+    };
+    const Case cases[] = {
+        {"the countdown",
+         [] {
+             timer().timeLeft = 1.2f;
+             frames(20);
+         },
+         "Time ran out!", "time"},
+        {"an unnamed failure area", [] { enter("FailArea", "Car1"); }, "You left the road!",
+         "offRoad"},
+        {"the river", [] { failAt("FailArea", FailReason::River); }, "You drove into the river!",
+         "river"},
+        {"a cliff", [] { failAt("FailArea", FailReason::Cliff); }, "You drove off the cliff!",
+         "cliff"},
+        {"the lake", [] { failAt("FailArea", FailReason::Lake); }, "You drove into the lake!",
+         "lake"},
+        {"a ditch", [] { failAt("FailArea", FailReason::Ditch); }, "You drove into the ditch!",
+         "ditch"},
+        {"a closed street", [] { failAt("FailArea", FailReason::ClosedRoad); },
+         "That road is closed!", "closedRoad"},
+        {"an unnamed obstacle",
+         [] {
+             enter("Obstacle", "Car1");
+             seconds(3.1f);
+         },
+         "You crashed!", "crash"},
+        {"a sheep", [] { hit(FailReason::Animal); }, "You hit an animal!", "animal"},
+        {"a barrier", [] { hit(FailReason::Barrier); }, "You hit a barrier!", "barrier"},
+        {"a rock", [] { hit(FailReason::Rock); }, "You hit a rock!", "rock"},
+        {"a walker, by name", [] { gpm().failLevel("person"); }, "You hit a person!", "person"},
+        {"a traffic car", [] { gpm().GameOver(FailReason::Car); }, "You hit a car!", "car"},
+        {"the bridge", [] { gpm().failLevel("bridge"); }, "The bridge broke!", "bridge"},
+        {"a caller that says nothing", [] { gpm().GameOver(); }, "Try again!", "none"},
+        {"a name that is no reason", [] { gpm().failLevel("banana"); }, "Try again!", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SetUp();
+        driving(3);
+        c.fail();
+        EXPECT_TRUE(active("Canvas/FailPanel"));
+        EXPECT_EQ(text("Canvas/FailPanel/Reason"), c.shown);
+        EXPECT_EQ(failReasonInfo(gpm().failReason).name, c.name);
+        EXPECT_EQ(text("Canvas/FailPanel/Tip").empty(), gpm().failReason == FailReason::None);
+        EXPECT_TRUE(Log::contains(std::string("level failed: ") + c.name));
+    }
+    EXPECT_TRUE(Log::contains("'banana' is no failure reason"));
+}
+
+TEST_F(FailReasonTest, TheFirstFailureOfARunDecidesAndARestartForgetsIt) {
+    driving(1);
+    hit(FailReason::Animal);
+    gpm().toggleConfirmPanel(true);
+    gpm().GameOver(FailReason::TimeUp);  // the frozen countdown, say
+    EXPECT_EQ(text("Canvas/FailPanel/Reason"), "You hit an animal!");
+
+    gpm().restartGame();
+    frames(2);
+    EXPECT_EQ(gpm().failReason, FailReason::None);
+    drive();
+    failAt("FailArea", FailReason::River);
+    EXPECT_EQ(text("Canvas/FailPanel/Reason"), "You drove into the river!");
+}
+
+TEST_F(FailReasonTest, AnObstacleHitShakesTheCameraBeforeThePanel) {
+    driving(2);
+    obj("CameraRig/MainCamera").setActive(true);
+    enter("Obstacle", "Car1");
+    auto* camera = obj("CameraRig/MainCamera").getComponent<FollowCamera>();
+    EXPECT_TRUE(camera->shaking());
+    seconds(1.0f);
+    EXPECT_FALSE(camera->shaking()) << "a jolt, not a quake";
+    EXPECT_FALSE(active("Canvas/FailPanel"));
+}
+
+TEST_F(FailReasonTest, EveryReasonHasItsOwnNameAndWords) {
+    std::set<std::string_view> names;
+    for (const auto& [name, reason] : failReasonNames()) {
+        const FailReasonInfo& info = failReasonInfo(reason);
+        EXPECT_EQ(info.name, name);
+        EXPECT_FALSE(info.what.empty()) << name;
+        EXPECT_TRUE(names.insert(info.name).second) << name;
+        FailReason back = FailReason::None;
+        EXPECT_TRUE(failReasonFromName(name, back));
+        EXPECT_EQ(back, reason);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(FailReason::BridgeBroke) + 1);
 }
 
 }  // namespace

@@ -82,6 +82,26 @@ TEST_F(TimerTest, RunningOutFailsTheLevelOnce) {
     EXPECT_EQ(AdSdk::countRequests(AdOp::ShowNativeAd, 8), 1u);
 }
 
+TEST_F(TimerTest, TheLastTenSecondsShowInRedAndTick) {
+    startRun(1);
+    drive();
+    frame();
+    const Text& shown = *obj("Canvas/Hud/Countdown").getComponent<Text>();
+    const Color normal = shown.color;
+    const AudioSource& tick = *obj("Clock").getComponent<AudioSource>();
+    timer().timeLeft = 10.3f;
+    frames(6);
+    EXPECT_EQ(shown.color.r, normal.r) << "10.2 s left is not yet the last ten";
+    EXPECT_FALSE(tick.isPlaying());
+    frames(20);
+    EXPECT_EQ(shown.color.r, timer().warnColor.r);
+    EXPECT_EQ(shown.color.g, timer().warnColor.g);
+    EXPECT_TRUE(tick.isPlaying());
+    timer().startTimer(30);
+    frame();
+    EXPECT_EQ(shown.color.g, normal.g) << "a restarted countdown is back to its colour";
+}
+
 TEST_F(TimerTest, StopsBelowZero) {
     startRun(1);
     drive();

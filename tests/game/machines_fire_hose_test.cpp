@@ -1,8 +1,10 @@
 #include <cmath>
 
 #include "engine/physics/particle_system.h"
+#include "engine/vehicle/axis_button.h"
 #include "engine/vehicle/camera_fade.h"
 #include "game/gameplay_fixture.h"
+#include "game/machines/fire_in_reach.h"
 #include "game/machines/my_particle_system.h"
 
 namespace mud::game::test {
@@ -111,6 +113,33 @@ TEST_F(FireHose, FlamesStepDownOnThe26thAnd51stHitAndGoOutOnThe101st) {
     hit(150);
     EXPECT_EQ(GC::hitCount, 251);
     EXPECT_EQ(flames(), "100");
+}
+
+TEST_F(FireHose, TheWaterButtonPulsesWhileABurningFireIsInReach) {
+    GC::ActiveCar1 = true;
+    startFire(5);
+    GameObject* water = World::get().createObject("Water");
+    auto& button = water->addComponent<AxisButton>();
+    auto& cue = water->addComponent<FireInReach>();
+    cue.button = &button;
+    const struct {
+        const char* where;
+        Vec3 car;
+        bool pulse;
+    } spots[] = {{"at the start, far off", {0, 1, -60}, false},
+                 {"beside the fire", {10, 1, 20}, true},
+                 {"just beyond the reach", {0, 1, 30 - cue.reach - 1}, false}};
+    for (const auto& s : spots) {
+        SCOPED_TRACE(s.where);
+        obj("Car1").transform().setPosition(s.car);
+        frame();
+        EXPECT_EQ(button.pulse, s.pulse);
+    }
+    obj("Car1").transform().setPosition({0, 1, 25});
+    frame();
+    hit(101);
+    frame();
+    EXPECT_FALSE(button.pulse) << "a fire that is out needs no more water";
 }
 
 TEST_F(FireHose, EachLevelEndsItsFireAsItsRowSays) {

@@ -62,10 +62,16 @@ PANEL = [0.12, 0.15, 0.2, 1]
 GOLD = [1.0, 0.84, 0.3, 1]
 WHITE = [1, 1, 1, 1]
 
-def panel(name, pid, title, buttons, extra=None, active=False):
+# The end panels and the prompts stacked on them are taller: the native ad sits in the card's
+# bottom part (NATIVE_AD), under the buttons.
+TALL = 560
+NATIVE_AD = ((0, 180), (560, 120))
+
+def panel(name, pid, title, buttons, extra=None, active=False, tall=False):
+    h = TALL if tall else 470
     ch = [o('Backdrop', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1)), image('', DARK, raycastTarget=True)]),
-          o('Card', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 0), (620, 470)), image('', PANEL)]),
-          label('Title', (0, -170), (600, 70), title, 44, color=GOLD)]
+          o('Card', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 0), (640 if tall else 620, h)), image('', PANEL)]),
+          label('Title', (0, -h / 2 + 60), (600, 70), title, 44, color=GOLD)]
     ch += extra or []
     ch += buttons
     return o(name, id=pid, active=active, comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1))], children=ch)
@@ -88,9 +94,11 @@ def vehicles():
 
 def camera_rig():
     rain = o('Rain', [0, 16, 8], [90, 0, 0], id='rain', comps=[
-        {'type': 'ParticleSystem', 'playOnAwake': True, 'looping': True, 'emissionRate': 900, 'maxParticles': 1600,
-         'startSpeed': 16, 'startSize': 0.04, 'endSize': 0.04, 'lifetime': 1.3, 'startColor': [0.7, 0.78, 0.9, 0.55],
-         'endColor': [0.7, 0.78, 0.9, 0.35], 'spreadAngle': 4, 'coneRadius': 26, 'seed': 3},
+        # Streaks wide enough to cover a pixel at driving distance and near white, so they read
+        # against an evening town's bright walls as well as a night sky.
+        {'type': 'ParticleSystem', 'playOnAwake': True, 'looping': True, 'emissionRate': 1300, 'maxParticles': 2200,
+         'startSpeed': 16, 'startSize': 0.075, 'endSize': 0.075, 'lifetime': 1.3, 'startColor': [0.86, 0.9, 0.98, 0.8],
+         'endColor': [0.86, 0.9, 0.98, 0.55], 'spreadAngle': 4, 'coneRadius': 20, 'seed': 3},
         {'type': 'AudioSource', 'clip': 'rain_loop', 'loop': True, 'playOnAwake': True, 'volume': 0.55}])
     platform = o('CompletionPlatform', [0, -1.6, 7], id='platform', active=False, children=[
         o('Ring', [0, 0, 0], comps=[mr('cylinder', 'platform', radius=3.4, height=0.12, segments=24)]),
@@ -116,7 +124,8 @@ def controller(lm):
            'time': '#countdown', 'lm': CTRL, 'currencyText': '#rewardCoins', 'dialogScript': '#dialog',
            'rewardText': '#rewardText', 'nextBtn': '#nextBtn', 'changeControlsBtn': '#controlsBtn',
            'steeringBtn': 'wheel', 'ButtonBtn': 'buttons', 'BtnSound': CTRL, 'listener': '#camera',
-           'enviCity': '#enviCity', 'enviTrack': '#enviTrack', 'nativeAd': '#nativeAd', 'records': CTRL}
+           'enviCity': '#enviCity', 'enviTrack': '#enviTrack', 'nativeAd': '#nativeAd', 'records': CTRL,
+           'failReasonText': '#failReason', 'failTipText': '#failTip'}
     records = {'type': 'LevelRecords', 'twoStars': [STAR_TIMES[l][0] for l in range(1, 11)],
                'threeStars': [STAR_TIMES[l][1] for l in range(1, 11)],
                'stars': ['#completeStar%d' % k for k in range(1, 4)], 'timeLeftText': '#completeTimeLeft',
@@ -334,14 +343,15 @@ def start_point(l, line, s=6.0, y=1.2):
     p, h = pose(line, s)
     return o('StartPoint', v3(p, y), [0, h, 0], id='start%d' % l)
 
-def failure_strips(line, s0, s1, side, width=8, every=40, y=1.0):
+def failure_strips(line, s0, s1, side, reason, width=8, every=40, y=1.0):
+    """Failure areas along one side of the road; `reason` says what they are on the failed panel."""
     out = []
     s = s0
     k = 0
     while s < s1:
         p, h = pose(line, s + every / 2, side)
         out.append(with_gpm(inst('course/failure_area', 'Edge%02d' % k, v3(p, y), [0, h, 0],
-                                 override={'BoxCollider.size': [width, 5, every + 2]}), 'DestinationPoint'))
+                                 override={'BoxCollider.size': [width, 5, every + 2], 'DestinationPoint.failReason': reason}), 'DestinationPoint'))
         s += every; k += 1
     return out
 
@@ -400,7 +410,10 @@ def fire_instance(kind, name, pos, yaw, fid):
     return d
 
 def water_controls():
-    return o('WaterControls', comps=[{'type': 'ActivateWith', 'targets': ['#waterButton']}])
+    comps = [{'type': 'ActivateWith', 'targets': ['#waterButton']}]
+    if MACHINES:
+        comps.append({'type': 'FireInReach', 'button': '#waterButton'})
+    return o('WaterControls', comps=comps)
 
 def snap_group(name, children, mode='Children'):
     comps = [{'type': 'GroundSnap', 'terrain': '#terrain'}]
@@ -434,14 +447,46 @@ def level1():
         snap_group('FlockA', [sheep_flock('Walkers', 'sheepPath1a', a_path, 5)], 'Descendants'),
         snap_group('FlockB', [sheep_flock('Walkers', 'sheepPath1b', b_path, 6)], 'Descendants')])
     refs['level1Sheeps'] = '#sheep1'
-    return level_root(1, [
+    return level_root(1, [level1_farm(line, far)] + [
         route_obj(1, pts),
         snap_group('Course', [start_point(1, line), checkpoint('Checkpoint1', line, 290), checkpoint('Checkpoint2', line, 590),
                               finish('Finish', line, L - 25), win_camera(1, line, L - 25)] +
                    [inst('course/danger_sign', 'Sign%d' % k, v3(pose(line, s, river_side * 8)[0]), [0, pose(line, s)[1] + 90, 0]) for k, s in enumerate((120, 460, 760))]),
-        snap_group('RiverBank', failure_strips(line, 20, L - 10, river_side * 14)),
+        snap_group('RiverBank', failure_strips(line, 20, L - 10, river_side * 14, 'river')),
         snap_group('Obstacles', obstacle_rocks(line, [(200, far * 6), (520, far * 6.2), (820, river_side * 6)])),
         sheep])
+
+level1_spots = {}  # for the audit below
+
+def level1_farm(line, far):
+    """Something to see on the first drive, on the side away from the river: a farm with a lit
+    yard, then a fenced field of grazing sheep, the same sheep that cross the road later."""
+    p, h = pose(line, 180, far * 36)
+    road, _ = pose(line, 165)
+    facing = heading((road[0] - p[0], road[1] - p[1]))  # the front and its lit windows to the road
+    lit = {'WindowL/MeshRenderer.materials': ['lamp_glow'], 'WindowR/MeshRenderer.materials': ['lamp_glow']}
+    yard = [inst('farm/farmhouse', 'Farmhouse', [0, 0, 0], [0, facing, 0], override=lit),
+            inst('farm/barn', 'Barn', [18 * far, 0, 14], [0, h, 0]),
+            inst('farm/silo', 'Silo', [-12 * far, 0, 16]),
+            o('YardLight', [4 * far, 5, -8], comps=[{'type': 'Light', 'color': [1, 0.82, 0.55], 'intensity': 3, 'range': 30,
+                                                     'halo': True, 'nightOnly': True}]),
+            box('Lamp', [4 * far, 4.9, -8], [0.5, 0.3, 0.5], 'lamp_glow'),
+            cyl('LampPost', [4 * far, 2.4, -8], 0.1, 4.8, 'lamp_post', segments=6)]
+    yard += [inst('farm/hay_bale', 'Bale%d' % k, [(-6 + 3 * k) * far, 0, -14 - (k % 2) * 2], [0, 15 * k, 0]) for k in range(5)]
+    fq, fh = pose(line, 500, far * 30)
+    level1_spots.update({'Farmhouse1': p, 'SheepField1': fq})
+    field = []
+    for k in range(9):
+        sx, sz = ((k * 37) % 24) - 12, ((k * 53) % 16) - 8
+        field.append(inst('farm/grazing_sheep', 'Sheep%d' % k, [sx, 0, sz], [0, (k * 71) % 360, 0]))
+    for side in (-1, 1):
+        for j in range(6):
+            field.append(inst('farm/fence', 'FenceX%d_%d' % (side + 1, j), [-12.5 + 5 * j, 0, 11 * side], [0, 90, 0]))
+        for j in range(4):
+            field.append(inst('farm/fence', 'FenceZ%d_%d' % (side + 1, j), [15 * side, 0, -7.5 + 5 * j]))
+    snap = [{'type': 'GroundSnap', 'terrain': '#terrain'}]
+    return o('Scenery', children=[o('Farm', v3(p), comps=snap, children=yard),
+                                  o('SheepField', v3(fq), [0, fh, 0], comps=snap, children=field)])
 
 def level3():
     pts = T.L3; line = route_line(pts); L = length(line)
@@ -454,7 +499,7 @@ def level3():
         snap_group('Course', [start_point(3, line), checkpoint('Checkpoint1', line, 240), checkpoint('Checkpoint2', line, 540),
                               finish('Finish', line, L - 20), win_camera(3, line, L - 20)] +
                    [inst('course/danger_sign', 'Sign%d' % k, v3(pose(line, s, -inner * 8)[0]), [0, pose(line, s)[1] + 90, 0]) for k, s in enumerate((420, 600, 760))]),
-        snap_group('CliffEdge', failure_strips(line, 380, L - 30, -inner * 14)),
+        snap_group('CliffEdge', failure_strips(line, 380, L - 30, -inner * 14, 'cliff')),
         snap_group('Obstacles', obstacle_rocks(line, [(150, inner * 6), (470, inner * 6.5), (700, inner * 6)])),
         stones])
 
@@ -481,7 +526,7 @@ def level5():
                               win_camera(5, line, L - 5)]),
         snap_group('Fires', [fire_instance('barn_fire', 'BurningBarn', barn, h1 + 180, 'fire5a'),
                              fire_instance('shop_fire', 'BurningShop', shop, h2 + 180, 'fire5b')]),
-        snap_group('Ditch', failure_strips(line, 300, 500, -knoll_side * 15)),
+        snap_group('Ditch', failure_strips(line, 300, 500, -knoll_side * 15, 'ditch')),
         snap_group('Obstacles', obstacle_rocks(line, [(120, knoll_side * 6), (400, -knoll_side * 6)])),
         o('Stones', id='stones5', active=False, children=[stone_fall('Fall', line, 270, knoll_side, count=6, up=26)]),
         o('Sheep', id='sheep5', active=False, children=[snap_group('Flock', [sheep_flock('Walkers', 'sheepPath5', sheep_pts, 5)], 'Descendants')]),
@@ -510,7 +555,7 @@ def level7():
                               checkpoint('Checkpoint3', line, 1120), finish('Finish', line, L - 20), win_camera(7, line, L - 20)]),
         o('Bridges', comps=[{'type': 'GroundSnap', 'terrain': '#terrain', 'alignToSlope': True}], children=bridge),
         snap_group('Fires', [fire_instance('bush_fire', 'BushFire', bush, 0, 'fire7')]),
-        snap_group('Drop', failure_strips(line, 880, 1080, sideB * 15)),
+        snap_group('Drop', failure_strips(line, 880, 1080, sideB * 15, 'cliff')),
         snap_group('Obstacles', obstacle_rocks(line, [(180, -sideA * 6), (640, sideB * 6), (1000, -sideB * 6)])),
         o('StonesA', id='stones7a', active=False, children=[stone_fall('Fall', line, 370, sideA, count=6, up=28)]),
         o('StonesB', id='stones7b', active=False, children=[stone_fall('Fall', line, 800, sideB, count=7, up=28)]),
@@ -547,7 +592,7 @@ def level8():
                               win_camera(8, line, L - 5)]),
         snap_group('Fires', [fire_instance('shed_fire', 'BurningShed', shed, h1 + 180, 'fire8a'),
                              fire_instance('shop_fire', 'BurningShop', shop, h2 + 180, 'fire8b')]),
-        snap_group('Ditch', failure_strips(line, 420, 600, -side * 15)),
+        snap_group('Ditch', failure_strips(line, 420, 600, -side * 15, 'ditch')),
         snap_group('Obstacles', obstacle_rocks(line, [(160, -side * 6), (520, side * 6), (780, -side * 6)])),
         o('Stones', id='stones8', active=False, children=[stone_fall('Fall', line, 340, side, count=6, up=26)]),
         o('Sheep', id='sheep8', active=False, children=[snap_group('Flock', [sheep_flock('Walkers', 'sheepPath8', sheep_pts, 5)], 'Descendants')]),
@@ -582,8 +627,8 @@ def level10():
         snap_group('Course', [start_point(10, line)] + [checkpoint('Checkpoint%02d' % (k + 1), line, s) for k, s in enumerate(cps)] +
                    [finish('FinishLine', line, L - 15, fid='finish10', active=False), win_camera(10, line, L - 15)]),
         o('Guides', comps=[{'type': 'GroundSnap', 'terrain': '#terrain', 'alignToSlope': True}], children=objects),
-        snap_group('Cliffs', failure_strips(line, 900, L - 40, outer * 15)),
-        snap_group('LakeShore', [with_gpm(inst('course/failure_area', 'Lake', v3(T.LAKE, 0.5), override={'BoxCollider.size': [120, 6, 120]}), 'DestinationPoint')]),
+        snap_group('Cliffs', failure_strips(line, 900, L - 40, outer * 15, 'cliff')),
+        snap_group('LakeShore', [with_gpm(inst('course/failure_area', 'Lake', v3(T.LAKE, 0.5), override={'BoxCollider.size': [120, 6, 120], 'DestinationPoint.failReason': 'lake'}), 'DestinationPoint')]),
         snap_group('Obstacles', obstacle_rocks(line, [(300, -outer * 6), (900, -outer * 6.5), (1500, -outer * 6), (2100, -outer * 6)])),
     ])
 
@@ -626,7 +671,7 @@ def closed_street(name, corner, direction, k):
     yaw = heading((dx, dz))
     return [inst('course/road_closed', '%sFence%d' % (name, k), v3(fence_at), [0, yaw, 0]),
             with_gpm(inst('course/failure_area', '%sArea%d' % (name, k), v3(area_at, 1), [0, yaw, 0],
-                          override={'BoxCollider.size': [12, 5, 20]}), 'DestinationPoint')]
+                          override={'BoxCollider.size': [12, 5, 20], 'DestinationPoint.failReason': 'closedRoad'}), 'DestinationPoint')]
 
 def city_closures(corners, picks):
     out = []
@@ -756,6 +801,13 @@ def hud():
     return o('HUD', id='hud', comps=[{'type': 'Canvas', 'sortOrder': 0}], children=[
         o('Countdown', comps=[rect((0.5, 0), (0.5, 0), (0, 14), (230, 70)), image('', DARK)], children=[
             o('Time', id='timerText', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1)), text('2:10', 46, GOLD)])]),
+        # Which way the road goes next, under the countdown: where the road is hard to read,
+        # on the track at night and in the town.
+        o('RouteHint', comps=[rect((0.5, 0), (0.5, 0), (0, 94), (66, 66)), image('circle', DARK, raycastTarget=False),
+                              {'type': 'RouteHint', 'arrow': '#routeArrow', 'routes': ['#route%d' % l for l in range(1, 11)],
+                               'levels': [1, 2, 4, 6, 8, 9, 10]}], children=[
+            o('Arrow', id='routeArrow', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (-18, -18), (1, 1)),
+                                               image('arrow_up', GOLD, raycastTarget=False)])]),
         button('Pause', (20, 20), (86, 86), 'pause', [bind('pauseGame')], anchor=(0, 0), pivot=(0, 0)),
         button('ResetCar', (-20, 20), (86, 86), 'car', [bind('resetCar')], anchor=(1, 0), pivot=(1, 0)),
         button('ChangeControls', (-122, 20), (86, 86), 'buttons', [bind('changeControls')], anchor=(1, 0), pivot=(1, 0), id='controlsBtn'),
@@ -776,49 +828,62 @@ def hud():
                               {'type': 'AxisButton', 'axis': 'Brake', 'value': 1}]),
             o('WaterButton', id='waterButton', active=False, comps=[rect((1, 1), (1, 1), (-70, -262), (130, 130)),
                                                                    image('water', [0.4, 0.75, 1, 1]),
-                                                                   {'type': 'AxisButton', 'axis': 'Water', 'value': 1}])])])
+                                                                   {'type': 'AxisButton', 'axis': 'Water', 'value': 1}]),
+            # Above the brake pedal, clear of the water button.
+            o('Speed', comps=[rect((1, 1), (1, 1), (-190, -202), (140, 52)), image('', DARK, raycastTarget=False)], children=[
+                o('Value', comps=[rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), (1, 1)), text('0 km/h', 28, WHITE),
+                                  {'type': 'SpeedReadout'}])])])])
 
 def panels():
     cancel = [0.75, 0.78, 0.82, 1]
     pause = panel('PausePanel', 'pausePanel', 'Paused', [
         round_button('Resume', -210, 40, 'play', [bind('resumeGame')], 'Resume'),
-        round_button('Restart', -70, 40, 'restart', [bind('restartGame')], 'Restart'),
+        round_button('Restart', -70, 40, 'restart', [bind('restartGameWithAd')], 'Restart'),
         round_button('Levels', 70, 40, 'star', [bind('gotoLevelSelection')], 'Levels'),
         round_button('Home', 210, 40, 'home', [bind('toMainMenuWithAd')], 'Menu'),
         button('SettingsButton', (250, -178), (76, 76), 'gear', [bind('open', comp='SettingsPanel', target='#settings')],
                color=[0.98, 0.72, 0.18, 1])])
+    # In a tall card: the title at -220, one or two lines under it, the buttons at ROW, the ad below.
+    row = -10
     fail = panel('LevelFailPanel', 'failPanel', 'Level Failed', [
-        round_button('Restart', -150, 40, 'restart', [bind('restartGame')], 'Try again'),
-        round_button('Skip', 0, 40, 'video', [bind('toggleConfirmPanel', True)], 'Skip level'),
-        round_button('Home', 150, 40, 'home', [bind('toMainMenu')], 'Menu')],
-        extra=[label('Hint', (0, -100), (560, 40), 'Out of time, off the road or into something that was not for ramming.', 22)])
+        round_button('Restart', -150, row, 'restart', [bind('restartGame')], 'Try again'),
+        round_button('Skip', 0, row, 'video', [bind('toggleConfirmPanel', True)], 'Skip level'),
+        round_button('Home', 150, row, 'home', [bind('toMainMenu')], 'Menu')],
+        extra=[o('Reason', id='failReason', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, -152), (600, 44)), text('', 32)]),
+               o('Tip', id='failTip', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, -112), (600, 34)), text('', 24, [0.8, 0.85, 0.92, 1])])],
+        tall=True)
     confirm = panel('ConfirmPanel', 'confirmPanel', 'Skip this level?', [
-        round_button('Watch', -90, 40, 'video', [bind('showRewardedAd')], 'Watch a video'),
-        round_button('Back', 90, 40, 'cross', [bind('toggleConfirmPanel', False)], 'Back')],
-        extra=[label('Explain', (0, -100), (560, 40), 'Watch a short video and the next level opens.', 24),
-               o('RewardText', id='rewardText', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 170), (560, 40)), text('', 24, GOLD)])])
-    stars = [o('Star%d' % k, id='completeStar%d' % k, comps=[rect((0.5, 0.5), (0.5, 0.5), (-80 + 80 * (k - 1), -108), (64, 64)),
+        round_button('Watch', -90, row, 'video', [bind('showRewardedAd')], 'Watch a video'),
+        round_button('Back', 90, row, 'cross', [bind('toggleConfirmPanel', False)], 'Back')],
+        extra=[label('Explain', (0, -140), (560, 40), 'Watch a short video and the next level opens.', 24),
+               o('RewardText', id='rewardText', comps=[rect((0.5, 0.5), (0.5, 0.5), (0, 96), (560, 34)), text('', 24, GOLD)])],
+        tall=True)
+    # The complete card has three lines above its buttons: the stars, the coins, the time left.
+    complete_row = 22
+    stars = [o('Star%d' % k, id='completeStar%d' % k, comps=[rect((0.5, 0.5), (0.5, 0.5), (-64 + 64 * (k - 1), -165), (52, 52)),
                                                              image('star', [0, 0, 0, 0.45], raycastTarget=False)])
              for k in range(1, 4)]
     complete = panel('LevelCompletePanel', 'completePanel', 'Level Complete!', [
-        round_button('Next', -210, 88, 'play', [bind('restartGameWithAd')], 'Next level', id='nextBtn'),
-        round_button('Replay', -70, 88, 'restart', [bind('restartGame')], 'Replay'),
-        round_button('Garage', 70, 88, 'car', [bind('toVehicleSelection')], 'Garage'),
-        round_button('Levels', 210, 88, 'star', [bind('gotoLevelSelection')], 'Levels')],
+        round_button('Next', -240, complete_row, 'play', [bind('restartGameWithAd')], 'Next level', id='nextBtn'),
+        round_button('Replay', -120, complete_row, 'restart', [bind('restartGame')], 'Replay'),
+        round_button('Garage', 0, complete_row, 'car', [bind('toVehicleSelection')], 'Garage'),
+        round_button('Levels', 120, complete_row, 'star', [bind('gotoLevelSelection')], 'Levels'),
+        round_button('Home', 240, complete_row, 'home', [bind('toMainMenu')], 'Menu')],
         extra=stars + [
-               o('Coin', comps=[rect((0.5, 0.5), (0.5, 0.5), (-150, -48), (52, 52)), image('coin')]),
-               o('RewardCoins', id='rewardCoins', comps=[rect((0.5, 0.5), (0.5, 0.5), (30, -48), (340, 52)), text('Reward Coins :0', 34, GOLD)]),
-               o('TimeLeft', id='completeTimeLeft', comps=[rect((0.5, 0.5), (0.5, 0.5), (-70, 2), (260, 40)), text('', 26)]),
-               o('NewBest', id='newBest', active=False, comps=[rect((0.5, 0.5), (0.5, 0.5), (130, 2), (200, 40)), text('New best!', 28, GOLD)]),
-               button('Home', (20, -20), (70, 70), 'home', [bind('toMainMenu')], anchor=(0, 1), pivot=(0, 1))])
+               o('Coin', comps=[rect((0.5, 0.5), (0.5, 0.5), (-150, -110), (52, 52)), image('coin')]),
+               o('RewardCoins', id='rewardCoins', comps=[rect((0.5, 0.5), (0.5, 0.5), (30, -110), (340, 52)), text('Reward Coins :0', 34, GOLD)]),
+               o('TimeLeft', id='completeTimeLeft', comps=[rect((0.5, 0.5), (0.5, 0.5), (-70, -62), (260, 40)), text('', 26)]),
+               o('NewBest', id='newBest', active=False, comps=[rect((0.5, 0.5), (0.5, 0.5), (130, -62), (200, 40)), text('New best!', 28, GOLD)])],
+        tall=True)
     rate = panel('RateUsPanel', 'ratePanel', 'Enjoying the ride?', [
-        round_button('Rate', -90, 40, 'star', [bind('RateUs')], 'Rate us'),
-        round_button('Later', 90, 40, 'cross', [bind('toggleRatePanel', False)], 'Later')],
-        extra=[label('Ask', (0, -100), (560, 40), 'A few stars help other drivers find the game.', 24)])
+        round_button('Rate', -90, row, 'star', [bind('RateUs')], 'Rate us'),
+        round_button('Later', 90, row, 'cross', [bind('toggleRatePanel', False)], 'Later')],
+        extra=[label('Ask', (0, -140), (560, 40), 'A few stars help other drivers find the game.', 24)],
+        tall=True)
     unlock = panel('UnlockPanel', 'unlockPanel', 'Locked', [
         round_button('Close', 0, 40, 'check', [bind('toggleUnlockPanel', False)], 'OK')],
         extra=[label('Why', (0, -100), (560, 40), 'Finish the level before to open this one.', 24)])
-    native = o('NativeAd', id='nativeAd', comps=[rect((0.5, 1), (0.5, 1), (0, -14), (560, 120)), {'type': 'NativeAdView', 'enabled': False}])
+    native = o('NativeAd', id='nativeAd', comps=[rect((0.5, 0.5), (0.5, 0.5), NATIVE_AD[0], NATIVE_AD[1]), {'type': 'NativeAdView', 'enabled': False}])
     settings = {'prefab': 'prefabs/settings_panel.json', 'id': 'settings', 'name': 'Settings',
                 'override': {'SettingsPanel.btnSound': CTRL}}
     return o('Panels', comps=[{'type': 'Canvas', 'sortOrder': 10}], children=[pause, settings, fail, confirm, complete, rate, unlock, native])
@@ -854,7 +919,8 @@ def main():
     lm['level10Objects'] = refs['level10Objects']
     objects = [
         controller(lm),
-        o('Countdown', id='countdown', comps=[{'type': 'Timer', 'text': '#timerText'}]),
+        o('Countdown', id='countdown', comps=[{'type': 'Timer', 'text': '#timerText', 'tick': '#countdown'},
+                                              {'type': 'AudioSource', 'clip': 'tick', 'volume': 0.7}]),
         o('DayNight', id='dayNight', comps=[{'type': 'DayNightCycle', 'currentTime': 0.55}]),
         o('Atmosphere', comps=[{'type': 'RenderEnvironment', 'skybox': 'sky_day', 'fog': True, 'fogDensity': 0.0045}]),
         camera_rig(),
@@ -881,6 +947,7 @@ def audit():
              'Barn7': (T.FARM7[0] + 45, T.FARM7[1] - 30), 'Farmhouse7': (T.FARM7[0] - 40, T.FARM7[1] - 35),
              'Silo7': (T.FARM7[0] + 15, T.FARM7[1] - 65), 'Trough1': (-560, -180),
              'Bakery8': (T.SHOP8[0] + 5, T.SHOP8[1] + 30), 'Grocer5': (T.SHOP5[0] + 30, T.SHOP5[1] - 5)}
+    spots.update(level1_spots)
     for name, p in spots.items():
         for l, line in lines.items():
             d = min(dist(p, q) for q in line)

@@ -113,7 +113,8 @@ save('course/finish', o('Finish', tag='Finish', comps=[
 save('course/failure_area', o('FailureArea', tag='End', comps=[
     trigger([20, 6, 20], [0, 1, 0]), {'type': 'DestinationPoint'}]),
     'An invisible volume that fails the level when the vehicle enters it: a river bank, a cliff\n'
-    'edge, a closed street. Size the trigger and set DestinationPoint.gpm on the instance.')
+    'edge, a closed street. Size the trigger and set DestinationPoint.gpm and its failReason\n'
+    '(river, cliff, lake, ditch, closedRoad) on the instance.')
 
 save('course/road_post', o('RoadPost', children=[
     box('Post', [0, 0.5, 0], [0.12, 1.0, 0.12], 'post_white'),
@@ -128,7 +129,7 @@ save('course/danger_sign', o('DangerSign', children=[
 
 save('course/barrier', o('Barrier', tag='obstacle', comps=[
     mr('box', 'barrier', size=[3, 0.5, 0.2]), solidbox([3, 0.5, 0.2]), trigger([3.4, 1.6, 0.8], [0, -0.3, 0]),
-    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}], pos=[0, 0.85, 0], children=[
+    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'failReason': 'barrier'}], pos=[0, 0.85, 0], children=[
     box('LegL', [-1.3, -0.45, 0], [0.12, 0.9, 0.5], 'lamp_post'),
     box('LegR', [1.3, -0.45, 0], [0.12, 0.9, 0.5], 'lamp_post'),
 ]), 'A roadworks barrier that must not be hit: the vehicle stops dead, the barrier blinks and\n'
@@ -138,7 +139,7 @@ save('course/barrier', o('Barrier', tag='obstacle', comps=[
 save('course/obstacle_rock', o('ObstacleRock', tag='obstacle', comps=[
     mr('sphere', 'obstacle_rock', radius=1.0, segments=7), {'type': 'SphereCollider', 'radius': 0.95},
     {'type': 'SphereCollider', 'isTrigger': True, 'radius': 1.25},
-    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}], scale=[1.3, 1.0, 1.1]),
+    {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'failReason': 'rock'}], scale=[1.3, 1.0, 1.1]),
     'A boulder at the road\'s edge that ends the run when hit. Set Obstacles.gpm on the instance.')
 
 save('course/road_closed', o('RoadClosed', comps=[solidbox([8, 1.1, 0.3], [0, 0.55, 0])], children=[
@@ -225,7 +226,7 @@ def sheep_parts():
     ]
 
 sheep_comps = [mr('box', 'wool', size=[0.9, 0.7, 1.3]), trigger([1.0, 1.0, 1.5], [0, -0.05, 0]),
-               {'type': 'Obstacles', 'materialToRender': 'barrier_highlight'}]
+               {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'failReason': 'animal'}]
 if MACHINES:
     sheep_comps.append({'type': 'MyWayPoint', 'minDistance': 0.6, 'speed': 1.4})
 save('hazards/sheep', o('Sheep', tag='obstacle', comps=sheep_comps, children=[
@@ -236,6 +237,14 @@ save('hazards/sheep', o('Sheep', tag='obstacle', comps=sheep_comps, children=[
     sphere('FleeceTop', [0, 0.42, 0], 0.42, 'wool', segments=6, scale=[1.1, 0.6, 1.3])]),
     'A sheep that walks its waypoints; hitting it ends the run. The wool is the root (the\n'
     'blinking mesh). Set Obstacles.gpm and the walker\'s path on the instance.')
+
+# The same sheep grazing behind a fence: scenery, not a hazard (no trigger, no walker).
+save('farm/grazing_sheep', o('GrazingSheep', children=[
+    box('Wool', [0, 0.6, 0], [0.9, 0.7, 1.3], 'wool'),
+    o('Look', [0, 0, 0], euler=[12, 0, 0], children=sheep_parts()),
+    sphere('FleeceBack', [0, 0.9, -0.35], 0.5, 'wool', segments=6, scale=[1, 0.8, 1]),
+    sphere('FleeceTop', [0, 1.02, 0], 0.42, 'wool', segments=6, scale=[1.1, 0.6, 1.3])]),
+    'A sheep grazing, head down: field dressing that the car never meets.')
 
 save('hazards/stone', o('Stone', comps=[
     mr('sphere', 'stone', radius=0.7, segments=6), {'type': 'SphereCollider', 'radius': 0.7},
@@ -309,7 +318,7 @@ for name, paint in (('a', 'paint_pickup'), ('b', 'paint_saloon'), ('c', 'paint_c
          'A parked car, front towards +z.')
 
 # Traffic keeps to its line whatever shoves it; a hit faster than a walk ends the run.
-TRAFFIC_HIT = {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'hitSpeed': 2.0}
+TRAFFIC_HIT = {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'hitSpeed': 2.0, 'failReason': 'car'}
 traffic_comps = [solidbox([1.8, 1.5, 4.2], [0, 0.75, 0]), trigger([2.3, 1.7, 4.8], [0, 0.8, 0]), TRAFFIC_HIT,
                  {'type': 'Rigidbody', 'mass': 1200, 'isKinematic': True},
                  {'type': 'LineMover', 'speed': 7, 'mode': 'Loop'}]
@@ -364,7 +373,7 @@ for name, coat in (('pedestrian', 'pedestrian_coat'), ('pedestrian_2', 'pedestri
         o('Body', [0, 0.95, 0], tag='obstacle', comps=[
             mr('capsule', coat, radius=0.28, height=1.3, segments=8),
             {'type': 'CapsuleCollider', 'isTrigger': True, 'radius': 0.55, 'height': 2.0, 'center': [0, -0.05, 0]},
-            {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'hitSpeed': 1.0}]),
+            {'type': 'Obstacles', 'materialToRender': 'barrier_highlight', 'hitSpeed': 1.0, 'failReason': 'person'}]),
         sphere('Head', [0, 1.72, 0], 0.17, 'skin', segments=6),
         box('LegL', [-0.12, 0.3, 0], [0.14, 0.6, 0.16], 'chassis'),
         box('LegR', [0.12, 0.3, 0], [0.14, 0.6, 0.16], 'chassis'),
