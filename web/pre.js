@@ -44,9 +44,19 @@ if (typeof window !== 'undefined' && 'DeviceOrientationEvent' in window) {
 }
 
 if (typeof document !== 'undefined') {
+  // Sound stops with the page hidden and comes back when it shows again. The browser lets sound
+  // start only after a touch or a key, which SDL's audio waits for on its own.
   var mudVisibility = function () {
     if (Module.calledRun && Module._mud_page_hidden) Module._mud_page_hidden(document.hidden ? 1 : 0);
+    var audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio) {
+      if (document.hidden) audio.suspend();
+      else if (Module.mudHadGesture) audio.resume();
+    }
   };
+  ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, function () { Module.mudHadGesture = true; }, { capture: true, once: true });
+  });
   document.addEventListener('visibilitychange', mudVisibility);
   window.addEventListener('pagehide', function () {
     if (Module.calledRun && Module._mud_page_hidden) Module._mud_page_hidden(1);

@@ -45,8 +45,9 @@ class Server:
         self.url = f"http://127.0.0.1:{self.port}/"
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait()
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait()
 
     def __enter__(self):
         return self

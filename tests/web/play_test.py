@@ -6,7 +6,10 @@
 Through touch events at the buttons' rectangles: accept the privacy notice, open the showroom
 and level selection, start level 1, hold the throttle pedal with one finger while a second
 turns the steering wheel, and see the vehicle move and turn. Then reload the page and find the
-consent and the progress kept. Prints one line per step; exits 1 at the first failure.
+consent and the progress kept, and start it once more with the server gone (the offline copy).
+On the way: the canvas follows the page's size and pixel ratio, and sound starts with the first
+touch and stops while the page is hidden. Prints one line per step; exits 1 at the first
+failure.
 """
 import math
 import os
@@ -86,19 +89,57 @@ def yaw_change(a, b):
     return abs((b - a + 180) % 360 - 180)
 
 
-def play(b, url, shots):
+def canvas_size(b):
+    return b.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+
+
+def check_canvas_follows(b):
+    """The drawing buffer is the page's size times its pixel ratio, also after a change."""
+    w, h, scale = PHONE
+    size = canvas_size(b)
+    log(f"canvas {size[0]}x{size[1]} at {w}x{h} CSS pixels, pixel ratio {scale}")
+    check(size == [w * scale, h * scale], f"the canvas is {size}, not the page at its pixel ratio")
+    b.phone(740, 360, 3)
+    b.wait_for("document.getElementById('canvas').width === 2220 && "
+               "document.getElementById('canvas').height === 1080", 10,
+               "the canvas to follow a 740x360 page at pixel ratio 3")
+    log("after a change to 740x360 at pixel ratio 3 the canvas is 2220x1080")
+    b.phone(*PHONE)
+    b.wait_for(f"document.getElementById('canvas').width === {w * scale}", 10, "the canvas back")
+
+
+def audio_state(b):
+    return b.eval("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'")
+
+
+def set_hidden(b, hidden):
+    b.eval("Object.defineProperty(document, 'hidden', {value: %s, configurable: true});"
+           "document.dispatchEvent(new Event('visibilitychange'))" % ("true" if hidden else "false"))
+
+
+def play(b, server, shots):
+    url = server.url
     b.phone(*PHONE)
     b.navigate(url)
     ms = b.wait_started()
     log(f"first frame {ms:.0f} ms after the page started loading")
+    check_canvas_follows(b)
+    log(f"sound before any touch: {audio_state(b)}")
     time.sleep(1)
     if shots:
         b.screenshot(os.path.join(shots, "web-menu-consent.png"))
 
     x, y = tap(b, "Canvas/PrivacyPanel/Card/Accept")
     log(f"touched ACCEPT at ({x:.0f}, {y:.0f})")
-    b.wait_for("!JSON.parse(window.mudlark.drive('{\"cmd\":\"state\"}')).fields.policyPanelOn",
-               20, "the privacy notice to close")
+    b.wait_for("Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running'",
+               10, "sound to start after the first touch")
+    set_hidden(b, True)
+    b.wait_for("Module.SDL2.audioContext.state === 'suspended'", 10, "sound to stop with the page hidden")
+    set_hidden(b, False)
+    b.wait_for("Module.SDL2.audioContext.state === 'running'", 10, "sound to come back")
+    log("sound started with the first touch, stopped while the page was hidden, came back")
+    b.wait_for("!JSON.parse(window.mudlark.drive('{\"cmd\":\"object\",\"path\":\"Canvas/PrivacyPanel\"}'))"
+               ".activeInHierarchy", 20, "the privacy notice to close")
     time.sleep(0.5)
     if shots:
         b.screenshot(os.path.join(shots, "web-menu.png"))
@@ -200,6 +241,16 @@ def play(b, url, shots):
           int(after.get("unlockedLevels") or 0) >= 2, "the unlocked level was lost in the reload")
     check(after.get("currency") == before.get("currency"), "the coins were lost in the reload")
 
+    # Offline: the service worker has the whole build; with the server gone the game still starts.
+    b.wait_for("navigator.serviceWorker.controller !== null && caches.keys().then(k => "
+               "k.some(n => n.startsWith('mudlark-')))", 60, "the offline copy")
+    server.close()
+    ms = b.reload()
+    offline = disk_prefs(b)
+    log(f"with the server stopped the page started from its offline copy, first frame in {ms:.0f} ms, "
+        f"unlockedLevels {offline.get('unlockedLevels')}")
+    check(offline.get("unlockedLevels") == before.get("unlockedLevels"), "the offline start lost the progress")
+
 
 def main():
     if len(sys.argv) < 2:
@@ -214,7 +265,7 @@ def main():
         return 0
     with Server(site) as server, Browser(chromium) as b:
         try:
-            play(b, server.url, shots)
+            play(b, server, shots)
         except (Failure, TimeoutError) as e:
             log(f"FAILED: {e}")
             for line in b.console[-20:]:
