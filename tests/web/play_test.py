@@ -251,6 +251,32 @@ def play(b, server, shots):
         f"unlockedLevels {offline.get('unlockedLevels')}")
     check(offline.get("unlockedLevels") == before.get("unlockedLevels"), "the offline start lost the progress")
 
+    # Links open a new tab (the page's own window.open, recorded here instead of opened).
+    b.eval("window.mudlarkOpened = []; window.open = function (u, t, f) { mudlarkOpened.push([u, t, f]); return null; }")
+    wait_active(b, "Canvas/PrivacyLink", 20)
+    tap(b, "Canvas/PrivacyLink")
+    wait_active(b, "Canvas/PrivacyPanel/Card/Website", 10)
+    tap(b, "Canvas/PrivacyPanel/Card/Website")
+    opened = b.wait_for("window.mudlarkOpened.length && window.mudlarkOpened", 10, "the privacy page to open")
+    log(f"'Read the privacy policy' opened {opened[0][0]} in a new tab ({opened[0][1]}, {opened[0][2]})")
+    check(opened[0][1] == "_blank" and opened[0][0].startswith("https://"), "the privacy page did not open in a new tab")
+
+    # A damaged store in the browser: set aside with one clear line, the game starts from defaults.
+    b.eval("FS.writeFile('/data/mudlark/prefs.db', 'this is not a database, it is a test of one'); Module.mudPersist()")
+    b.wait_for("!window.mudlark.saving()", 30, "the damaged file to reach the browser's storage")
+    b.console.clear()
+    b.reload()
+    files = b.eval("FS.readdir('/data/mudlark')")
+    damaged = [line for line in b.console if "is damaged" in line]
+    fresh = disk_prefs(b)
+    panel = ok(b.drive({"cmd": "object", "path": "Canvas/PrivacyPanel"}), "privacy panel")
+    log(f"after a damaged store: {damaged[:1]}; files {sorted(f for f in files if f not in ('.', '..'))}; "
+        f"privacy notice on show: {panel['activeInHierarchy']}")
+    check(len(damaged) == 1, "a damaged store did not give exactly one clear line in the console")
+    check(any(".damaged-" in f for f in files), "the damaged store was not kept aside")
+    check(panel["activeInHierarchy"] and "unlockedLevels" not in fresh,
+          "the game did not start from defaults after a damaged store")
+
 
 def main():
     if len(sys.argv) < 2:
