@@ -206,6 +206,20 @@ TEST_F(Driver, ObjectFindAndChildrenDescribeTheSceneIncludingSurvivingObjects) {
     json hidden = ok({{"cmd", "object"}, {"path", "Canvas/Hidden"}});
     EXPECT_EQ(hidden["activeSelf"], false);
     EXPECT_EQ(hidden["activeInHierarchy"], false);
+    EXPECT_FALSE(o.contains("rect"));  // not a UI object
+
+    // A UI object's rectangle on screen, in the pointer's pixels: a press at its centre is a
+    // press on it, as a test touching a button where a person would relies on.
+    json bump = ok({{"cmd", "object"}, {"path", "Canvas/Bump"}});
+    EXPECT_EQ(bump["rect"], (json{{"x", 100.0}, {"y", 100.0}, {"w", 200.0}, {"h", 100.0}}));
+    const double cx = bump["rect"]["x"].get<double>() + bump["rect"]["w"].get<double>() / 2;
+    const double cy = bump["rect"]["y"].get<double>() + bump["rect"]["h"].get<double>() / 2;
+    const int before = probe("count");
+    ok({{"cmd", "pointer"}, {"x", cx}, {"y", cy}, {"action", "down"}});
+    frames(1);
+    ok({{"cmd", "pointer"}, {"x", cx}, {"y", cy}, {"action", "up"}});
+    frames(1);
+    EXPECT_EQ(probe("count"), before + 1);
 
     auto find = [&](json query) {
         query["cmd"] = "find";
