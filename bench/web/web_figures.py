@@ -40,6 +40,7 @@ PHONE = (844, 390, 2)
 LOADS = 5
 AUTOPLAY_ROUNDS = 3
 FRAME_SECONDS = 5
+MIN_FRAMES = 100
 MB = 1_000_000
 
 
@@ -156,7 +157,8 @@ def ok(answer, what):
 
 def page_frames(chromium, url):
     """Level 1 started as a player does, the countdown waited out, the throttle held: the
-    requestAnimationFrame intervals over FRAME_SECONDS, and the drawing buffer's size."""
+    requestAnimationFrame intervals over FRAME_SECONDS (longer, up to six times, until there
+    are MIN_FRAMES), the drawing buffer's size and the distance the vehicle moved."""
     from cdp import Browser
     with Browser(chromium) as b:
         b.phone(*PHONE)
@@ -178,21 +180,24 @@ def page_frames(chromium, url):
         car = ok(b.drive({"cmd": "find", "tag": "Player"}), "find the player")["paths"][0]
         at = ok(b.drive({"cmd": "object", "path": car}), "the player")["position"]
         ok(b.drive({"cmd": "press", "key": "Up", "action": "down"}), "throttle")
+        game0 = ok(b.drive({"cmd": "time"}), "time")["time"]
         size = b.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
         b.eval(RECORD_FRAMES)
+        # A few seconds, and enough frames for a 95th percentile where frames are slow.
+        t0 = time.time()
         time.sleep(FRAME_SECONDS)
+        while b.eval("window.mudBench.length") <= MIN_FRAMES and time.time() < t0 + 6 * FRAME_SECONDS:
+            time.sleep(0.5)
         stamps = b.eval("window.mudBench.slice()")
         to = ok(b.drive({"cmd": "object", "path": car}), "the player")["position"]
         clock = ok(b.drive({"cmd": "time"}), "time")
-        if clock["timeScale"] == 0:
-            raise RuntimeError("the level stopped while driving (failed or paused)")
     deltas = [b - a for a, b in zip(stamps, stamps[1:])]
-    return deltas, size, math.dist(at, to)
+    return deltas, size, math.dist(at, to), clock["time"] - game0, clock["timeScale"] == 0
 
 
-def native_frames(bench, size):
+def native_frames(bench, size, seconds):
     out = subprocess.run([bench, "--level", "1", "--size", f"{size[0]}x{size[1]}", "--seconds",
-                          str(FRAME_SECONDS)], capture_output=True, text=True, timeout=600)
+                          f"{seconds:.2f}"], capture_output=True, text=True, timeout=600)
     lines = [l for l in out.stdout.splitlines() if l.startswith("{")]
     if out.returncode != 0 or not lines:
         return None, f"bench_web_reference_frame exited {out.returncode}"
@@ -207,15 +212,18 @@ def gameplay_frame(chromium, server, bench):
              "(WebGL on SwiftShader, the processor)"
     goal = "none (two software renderers on this machine, not a phone figure)"
     try:
-        deltas, size, moved = page_frames(chromium, server.url)
+        deltas, size, moved, seconds, stopped = page_frames(chromium, server.url)
     except (RuntimeError, TimeoutError) as e:
         na(figure, str(e)[:200], goal)
         return
     m, p = statistics.mean(deltas), p95(deltas)
     measured = (f"mean {m:.1f} ms, p95 {p:.1f} ms over {len(deltas)} frames "
-                f"({size[0]}x{size[1]} drawing buffer; requestAnimationFrame intervals, "
-                f"so never under the page's 16.7 ms); the vehicle moved {moved:.0f} m")
-    native, why = native_frames(bench, size) if bench else (None, "no bench_web_reference_frame")
+                f"({seconds:.1f} s of game time, {size[0]}x{size[1]} drawing buffer; "
+                f"requestAnimationFrame intervals, so never under the page's 16.7 ms); the vehicle moved {moved:.0f} m"
+                + (", and the level ended (failed or paused) while measuring" if stopped else ""))
+    # The same stretch of game time natively, so both draw the same part of the level.
+    native, why = native_frames(bench, size, max(seconds, 1.0)) if bench else \
+        (None, "no bench_web_reference_frame")
     if not native:
         row(figure, measured, f"native: n/a ({why})", "-", goal, "info")
         return
