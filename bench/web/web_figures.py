@@ -113,12 +113,14 @@ def page_first_frame_ms(chromium, url):
     with Browser(chromium) as b:  # a fresh, empty profile
         b.phone(*PHONE)
         b.navigate(url)
-        return b.wait_started()
+        ms = b.wait_started()
+        # The page counts from its script's start; the figure counts from the navigation's.
+        return ms + (b.eval("typeof loadStart === 'number' ? loadStart : 0") or 0)
 
 
 def first_frame(chromium, server, mudlark):
-    figure = f"page load to the first whole frame, headless Chromium {PHONE[0]}x{PHONE[1]} " \
-             f"scale {PHONE[2]}, fresh profile, localhost"
+    figure = f"navigation start to the game's first frame, headless Chromium " \
+             f"{PHONE[0]}x{PHONE[1]} scale {PHONE[2]}, fresh profile, localhost"
     goal = "<= 3 s"
     page, native = [], []
     for _ in range(LOADS):  # alternating, so a busy moment falls on both
@@ -292,7 +294,7 @@ def main():
         chromium = find_chromium()
     except ImportError:  # no python3-websocket
         chromium = None
-    browser_figures = ("page load to the first whole frame, headless Chromium", "<= 3 s"), \
+    browser_figures = ("navigation start to the game's first frame, headless Chromium", "<= 3 s"), \
                       ("gameplay frame, level 1, headless Chromium", "none (informational)")
     if not built or not chromium:
         why = "no browser build" if not built else \
