@@ -39,6 +39,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scale.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screenshot.h"
@@ -59,8 +60,11 @@ struct Frame : EngineSystem {
         renderer.afterGUI();
         renderer.finish();  // an offscreen swap does not wait for the frame
         window.present();
+        renderer.framePresented();
         window.pollEvents();
     }
+    // As the game's window does: each scene's meshes and look go with it.
+    void sceneUnloading(Scene& s) override { renderer.sceneUnloading(s); }
 };
 
 Frame* gFrame = nullptr;
@@ -430,6 +434,42 @@ Rendered medianRound(const std::function<Rendered()>& measure, std::vector<doubl
     return out;
 }
 
+// A first play: the level entered, its briefing closed at once and its route driven, on a
+// machine where nothing is compiled yet (the caller empties Mesa's shader cache). The longest
+// frame after GO, and how many program variants were compiled in it and in the whole drive.
+constexpr int kBriefingFrames = 120;  // 2 s to read the objective
+Row firstPlay(const std::string& scene, int level, int frames) {
+    const std::string figure = "longest frame after GO, level " + std::to_string(level) +
+                               ", first play with no shader cache, GO after 2 s (1280x720)";
+    // The game comes to a level from its menus: the level is not the first scene drawn.
+    if (SceneManager::exists("MainMenu")) SceneManager::loadNow("MainMenu");
+    warm(3);
+    const auto t0 = Clock::now();
+    std::string problem;
+    std::unique_ptr<Driver> driver = startLevel(scene, level, problem, kBriefingFrames);
+    if (!driver) return notAvailable(figure, problem, "<= 50 ms");
+    const double enter = msBetween(t0, Clock::now());
+    double longest = 0;
+    int longestAt = 0, longestVariants = 0, variants = 0, n = 0;
+    for (; n < frames && !levelOver(); ++n) {
+        driver->steer();
+        const auto f0 = Clock::now();
+        World::get().frame(kFrameTime);
+        const double ms = msBetween(f0, Clock::now());
+        const int v = gFrame->renderer.stats().newVariants;
+        variants += v;
+        if (ms > longest) longest = ms, longestAt = n, longestVariants = v;
+    }
+    return {figure,
+            ms(longest) + " (frame " + std::to_string(longestAt) + " of " + std::to_string(n) +
+                ", " + std::to_string(longestVariants) + " programs compiled in it, " +
+                std::to_string(variants) + " in the drive)",
+            "entering the level (load, 2 s of briefing, 1 s of driving): " + ms(enter),
+            "-",
+            "<= 50 ms",
+            verdict(longest <= 50)};
+}
+
 void parseLevels(const char* text, int& first, int& last) {
     std::sscanf(text, "%d-%d", &first, &last);
     if (last < first) last = first;
@@ -439,8 +479,9 @@ void parseLevels(const char* text, int& first, int& last) {
 
 int main(int argc, char** argv) {
     std::string shot;
-    int first = 1, last = 10, memoryLevel = 0, shotLevel = 0;
+    int first = 1, last = 10, memoryLevel = 0, shotLevel = 0, firstPlayLevel = 0;
     double shotSeconds = 2;
+    RenderScaleChoice scaleChoice{false, 1.0f};  // the full size unless asked
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
             shot = argv[i] + 13;
@@ -452,10 +493,20 @@ int main(int argc, char** argv) {
             shotSeconds = std::atof(argv[i] + 10);
         } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
             parseLevels(argv[++i], first, last);
+        } else if (std::strncmp(argv[i], "--render-scale=", 15) == 0) {
+            if (auto c = RenderScale::parse(argv[i] + 15)) {
+                scaleChoice = *c;
+            } else {
+                std::fprintf(stderr, "--render-scale: expected auto or 0.5 to 1\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--first-play") == 0 && i + 1 < argc) {
+            firstPlayLevel = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--memory-level") == 0 && i + 1 < argc) {
             memoryLevel = std::atoi(argv[++i]);
         }
     }
+    RenderScale::setChoice(scaleChoice);
     registerEngineTypes();
     game::registerGameTypes();
     Prefs::openInMemory();
@@ -493,6 +544,10 @@ int main(int argc, char** argv) {
     const LevelScene scene = levelScene();
     const std::string label = scene.label.empty() ? "" : ", " + scene.label;
     printHeader();
+    if (firstPlayLevel > 0) {
+        print(firstPlay(scene.name, firstPlayLevel, 3600));
+        return 0;
+    }
     if (memoryLevel > 0) {
         Rendered r = renderLevel(scene.name, memoryLevel, 300);
         print({"peak resident memory, windowed, level " + std::to_string(memoryLevel) + label +
