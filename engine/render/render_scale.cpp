@@ -115,10 +115,11 @@ float AutoRenderScale::update(float workMs) {
     if (raiseWindows_ < 0) raiseWindows_ = t_.raiseWindows;
     if (level_ > kMinLevel &&
         (over_ >= t_.overBudgetFrames || (windowDone && mean > t_.lowerAboveMs))) {
-        // Pixels cost about the square of the scale: aim straight for the target, at least
-        // one step down.
+        // Pixels cost about the square of the scale: aim for the target, one or two steps
+        // down at a time, so that a burst of other work on the machine costs little sharpness.
         const double aim = level_ * std::sqrt(t_.lowerTargetMs / std::max(mean, 1e-3));
-        const int to = std::clamp(int(std::floor(aim)), kMinLevel, level_ - 1);
+        const int to =
+            std::clamp(int(std::floor(aim)), std::max(kMinLevel, level_ - 2), level_ - 1);
         // Up, then straight down again: the next step up waits longer.
         if (windowsSinceRaise_ <= 2)
             raiseWindows_ = std::min(t_.maxRaiseWindows, raiseWindows_ * 2);

@@ -55,7 +55,7 @@ public:
         float lowerAboveMs = 14.0f;   // a window's mean above this steps down
         float lowerTargetMs = 12.5f;  // the mean a step down aims for
         float raiseBelowMs = 12.0f;   // the next step's predicted mean under this may step up
-        int overBudgetFrames = 3;     // this many frames of a window over the budget step down
+        int overBudgetFrames = 4;     // this many frames of a window over the budget step down
         int window = 30;              // frames judged together
         int settleFrames = 10;        // frames left out after a change of scale
         int raiseWindows = 4;         // windows in a row with room before a step up

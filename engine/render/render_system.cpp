@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -177,7 +178,15 @@ void RenderSystem::framePresented() {
     if (!RenderScale::choice().automatic) return;
     const std::chrono::duration<float, std::milli> work =
         std::chrono::steady_clock::now() - s.frameStart;
-    RenderScale::setAutomaticScale(s.autoScale.update(work.count()));
+    const float before = s.autoScale.scale();
+    const float after = s.autoScale.update(work.count());
+    RenderScale::setAutomaticScale(after);
+    if (after != before) {
+        char line[96];
+        std::snprintf(line, sizeof line, "render: automatic scale %.2f -> %.2f", double(before),
+                      double(after));
+        Log::info(line);
+    }
 }
 
 void RenderSystem::sceneUnloading(Scene&) {

@@ -136,7 +136,7 @@ TEST(AutoRenderScale, SettlesWhereTheFrameFitsTheBudgetWithoutPumping) {
         {"heavy: one step down to fit", {3, 16}, 0.75f, 0.85f, 2},
         {"heavy with a ripple", {3, 16, 0.2f}, 0.7f, 0.85f, 4},
         {"near the edge with a ripple", {2, 13, 0.25f}, 0.8f, 0.95f, 4},
-        {"hopeless: the floor and no lower", {5, 60}, 0.5f, 0.5f, 3},
+        {"hopeless: the floor and no lower", {5, 60}, 0.5f, 0.5f, 5},
     };
     for (const Case& c : cases) {
         AutoRenderScale a;
@@ -173,7 +173,7 @@ TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
     // screen-filling effect that only fits at full size).
     auto cliff = [](float s, int) { return s > 0.99f ? 17.5f : 9.0f; };
     AutoRenderScale a;
-    int ups = 0, lastUp = -1, lastGap = 0;
+    int ups = 0, lastUp = -1, firstGap = 0, lastGap = 0;
     bool gapsGrow = true;
     float prev = a.scale();
     for (int i = 0; i < 20000; ++i) {
@@ -182,7 +182,8 @@ TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
             ++ups;
             if (lastUp >= 0) {
                 const int gap = i - lastUp;
-                gapsGrow = gapsGrow && gap > lastGap;
+                gapsGrow = gapsGrow && gap >= lastGap;  // up to the longest wait
+                if (firstGap == 0) firstGap = gap;
                 lastGap = gap;
             }
             lastUp = i;
@@ -190,7 +191,8 @@ TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
         prev = a.scale();
     }
     EXPECT_TRUE(gapsGrow);
-    EXPECT_LE(ups, 7);  // over 5.5 minutes
+    EXPECT_GE(lastGap, 4 * firstGap);
+    EXPECT_LE(ups, 8);  // in 5.5 minutes, the last a minute apart
 }
 
 }  // namespace
