@@ -59,6 +59,7 @@ struct RenderSystem::Impl {
     unsigned scaleGeneration = ~0u;
     std::chrono::steady_clock::time_point frameStart;
     bool timing = false;
+    bool warmBlit = false;  // the scaled copy's first use compiles; a scene change pays it
 
     bool bindSceneTarget(int w, int h);
 };
@@ -136,6 +137,13 @@ void RenderSystem::render() {
     const int w = std::max(1, int(std::lround(s.width * scale)));
     const int h = std::max(1, int(std::lround(s.height * scale)));
     const bool scaled = (w < s.width || h < s.height) && s.bindSceneTarget(w, h);
+    if (!scaled && s.warmBlit && s.bindSceneTarget(8, 8)) {
+        // A scaled copy into a corner the scene then draws over.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, 8, 8, 0, 0, 16, 16, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    s.warmBlit = false;
     if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.scene.setAtlas(s.overlay.atlasTexture());
     s.scene.draw(scaled ? w : s.width, scaled ? h : s.height, s.stats);
@@ -192,6 +200,7 @@ void RenderSystem::framePresented() {
 void RenderSystem::sceneUnloading(Scene&) {
     impl_->scene.sceneUnloading();
     impl_->autoScale.settle(30);
+    impl_->warmBlit = impl_->sceneFbo == 0;
     RenderSettings::reset();
 }
 
