@@ -615,11 +615,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (memoryLevel > 0) {
+        // As a player gets there: the main menu and the showroom first, 3 s each.
+        std::string path;
+        for (const char* menu : {"MainMenu", "CharacterSelection"}) {
+            if (!SceneManager::exists(menu) || !SceneManager::loadNow(menu).empty()) continue;
+            warm(180);
+            path += std::string(menu) + " -> ";
+        }
         Rendered r = renderLevel(scene.name, memoryLevel, 300);
-        print({"peak resident memory, windowed, level " + std::to_string(memoryLevel) + label +
-                   " (5 s rendered at 1280x720)",
+        print({"peak resident memory, windowed, " + path + "level " + std::to_string(memoryLevel) +
+                   label + " (5 s rendered at 1280x720)",
                r.problem.empty() ? megabytes(ownPeakMB()) : "n/a (" + r.problem + ")", "-", "-",
-               "<= 250 MB", r.problem.empty() ? verdict(ownPeakMB() <= 250) : "n/a"});
+               "<= 200 MB", r.problem.empty() ? verdict(ownPeakMB() <= 200) : "n/a"});
         return 0;
     }
     const std::string size = std::to_string(gWidth) + "x" + std::to_string(gHeight);

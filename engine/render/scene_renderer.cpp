@@ -1172,7 +1172,10 @@ void SceneRenderer::warmNextVariant() {
                     drawn = meshPrograms_[v][pattern][reflect].drawnIn[pass];
                 }
                 if (!drawn) continue;
-                for (int v = 0; v < kVariants; ++v) {
+                // Past the start scene, only as many lamps as the scene had or lights now.
+                int top = startupScene_ ? kVariants - 1 : wantedTop_;
+                while (top + 1 < kVariants && shaders::kLightVariants[top] < lightCount_) ++top;
+                for (int v = 0; v <= top; ++v) {
                     MeshProgram& p = meshPrograms_[v][pattern][reflect];
                     if (p.drawnIn[pass]) continue;
                     p.drawnIn[pass] = true;
@@ -1190,9 +1193,10 @@ void SceneRenderer::warmNextVariant() {
 // A new scene's first frame compiles the variants its renderers are likeliest to ask for, while
 // the previous frame (the loading screen) is still on show, and the briefing compiles the
 // rest: on a machine that has not compiled them before, each would otherwise stop the game
-// for 50-150 ms the first time it is drawn. The kinds come from every renderer's materials,
-// active or not (fires, hazards and panels show up later); the lamp counts from the lamps
-// that can shine in the scene, up to the most one frame lights.
+// for 50-150 ms the first time it is drawn. The kinds come from the materials of every
+// renderer that has started, in view or not, switched off since or not (hazards, fires and
+// panels show up later); the lamp counts from the started lamps that can shine in the scene,
+// up to the most one frame lights.
 void SceneRenderer::prewarmScene() {
     std::fill(&wanted_[0][0][0], &wanted_[0][0][0] + sizeof wanted_, false);
     int lamps = 0;
@@ -1219,6 +1223,24 @@ void SceneRenderer::prewarmScene() {
     lamps = std::min(lamps, shaders::kMaxLights);
     wantedTop_ = 0;
     while (wantedTop_ + 1 < kVariants && shaders::kLightVariants[wantedTop_] < lamps) ++wantedTop_;
+    // What the last scene compiled and this one cannot draw goes: each compiled program holds
+    // about a megabyte of machine code.
+    for (int v = 0; v < kVariants; ++v) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            for (int reflect = 0; reflect < 2; ++reflect) {
+                MeshProgram& p = meshPrograms_[v][pattern][reflect];
+                const bool kept = (v == 0 && pattern == 0 && reflect == 0) ||
+                                  (v <= wantedTop_ &&
+                                   (wanted_[0][pattern][reflect] || wanted_[1][pattern][reflect]));
+                if (kept || !p.built) continue;
+                p.program.reset();
+                p.built = false;
+                p.drawnIn[0] = p.drawnIn[1] = false;
+                p.frame = p.lampFrame = 0;
+                p.lampMask = 0;
+            }
+        }
+    }
     // Up to two lamps on a surface now (most of what a drive meets), more in the briefing.
     int now = 0;
     while (now + 1 <= wantedTop_ && shaders::kLightVariants[now + 1] <= 2) ++now;
