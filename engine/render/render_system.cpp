@@ -60,6 +60,7 @@ struct RenderSystem::Impl {
     std::chrono::steady_clock::time_point frameStart;
     bool timing = false;
     bool warmBlit = false;  // the scaled copy's first use compiles; a scene change pays it
+    bool drawnAny = false;
 
     bool bindSceneTarget(int w, int h);
 };
@@ -131,6 +132,7 @@ void RenderSystem::render() {
     if (s.scaleGeneration != RenderScale::generation()) {
         s.scaleGeneration = RenderScale::generation();
         s.autoScale.reset();
+        s.autoScale.settle(30);  // the first frames upload what the scene draws
         RenderScale::setAutomaticScale(s.autoScale.scale());
     }
     const float scale = RenderScale::current();
@@ -144,6 +146,7 @@ void RenderSystem::render() {
         glBlitFramebuffer(0, 0, 8, 8, 0, 0, 16, 16, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     s.warmBlit = false;
+    s.drawnAny = true;
     if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.scene.setAtlas(s.overlay.atlasTexture());
     s.scene.draw(scaled ? w : s.width, scaled ? h : s.height, s.stats);
@@ -200,7 +203,8 @@ void RenderSystem::framePresented() {
 void RenderSystem::sceneUnloading(Scene&) {
     impl_->scene.sceneUnloading();
     impl_->autoScale.settle(30);
-    impl_->warmBlit = impl_->sceneFbo == 0;
+    // Not the start scene's own load: its first frame is the start-up's.
+    impl_->warmBlit = impl_->drawnAny && impl_->sceneFbo == 0;
     RenderSettings::reset();
 }
 
