@@ -1163,7 +1163,8 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
 // compiles it; with Mesa's shader cache warm it costs a few milliseconds.
 void SceneRenderer::warmNextVariant() {
     // The new scene's own list first, a few at a time: the briefing may close any moment.
-    if (!compileWanted(wantedTop_, 20)) return;
+    // Then more lamps than it has now: cars and lamps that start later bring their own.
+    if (!compileWanted(wantedTop_, 20) || !compileWanted(kVariants - 1, 20)) return;
     for (int pass = 0; pass < 2; ++pass) {
         for (int pattern = 0; pattern < 3; ++pattern) {
             for (int reflect = 0; reflect < 2; ++reflect) {
@@ -1172,10 +1173,7 @@ void SceneRenderer::warmNextVariant() {
                     drawn = meshPrograms_[v][pattern][reflect].drawnIn[pass];
                 }
                 if (!drawn) continue;
-                // Past the start scene, only as many lamps as the scene had or lights now.
-                int top = startupScene_ ? kVariants - 1 : wantedTop_;
-                while (top + 1 < kVariants && shaders::kLightVariants[top] < lightCount_) ++top;
-                for (int v = 0; v <= top; ++v) {
+                for (int v = 0; v < kVariants; ++v) {
                     MeshProgram& p = meshPrograms_[v][pattern][reflect];
                     if (p.drawnIn[pass]) continue;
                     p.drawnIn[pass] = true;
