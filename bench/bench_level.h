@@ -97,8 +97,9 @@ inline bool levelOver() {
 }
 
 // Loads the level as the level selection leaves it, closes the briefing and drives a little.
-inline std::unique_ptr<Driver> startLevel(const std::string& scene, int level,
-                                          std::string& problem) {
+// `briefingFrames`: frames the briefing stays open before GO, as a player reads it.
+inline std::unique_ptr<Driver> startLevel(const std::string& scene, int level, std::string& problem,
+                                          int briefingFrames = 0) {
     GC::activeLevel = level;
     GC::activeCharacter = 1;
     GC::ActiveCar1 = true;
@@ -117,6 +118,7 @@ inline std::unique_ptr<Driver> startLevel(const std::string& scene, int level,
         problem = "no player vehicle";
         return nullptr;
     }
+    for (int i = 0; i < briefingFrames; ++i) world.frame(kFrameTime);
     if (auto* dialog = world.findObjectOfType<game::DialogScript>()) dialog->hideObjBox();
     auto driver = std::make_unique<Driver>(car);
     for (int i = 0; i < kDriveBeforeMeasuring && !levelOver(); ++i) {

@@ -1,6 +1,8 @@
-// One vehicle, 50 dynamic boxes and 500 static boxes on a 256 x 256 height field: the mean
-// cost of a 1/60 s frame of ours (our components, one physics step) beside the same world
-// stepped on Bullet alone. Goals: a ratio of at most 1.25 and under 1 ms a step.
+// One vehicle, 50 dynamic boxes and about 480 static boxes (none on the vehicle's circle) on a
+// 256 x 256 height field: the mean cost of a 1/60 s frame of ours (our components, one physics
+// step) beside the same world stepped on Bullet alone, whose vehicle drives as ours does (the
+// same engine force, steering and top speed; both distances printed). Goals: a ratio of at
+// most 1.25 and under 1 ms a step.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,6 +34,7 @@ constexpr int kRounds = 5;
 constexpr float kEngineForce = 4000;
 constexpr float kSteer = 0.3f;  // keeps the car on a circle inside the field
 constexpr double kRatioGoal = 1.25;
+constexpr float kCarX = 256, kCarZ = 200, kOpenRadius = 60;
 
 using Clock = std::chrono::steady_clock;
 
@@ -58,6 +61,8 @@ mud::BulletReferenceWorld::Layout buildOurs(mud::CarController*& car) {
     auto groundAt = [&](float x, float z) { return terrain.heightAt(x, z); };
     for (int i = 0; i < kStatics; ++i) {
         float x = 16 + float(i % 25) * 19.5f, z = 16 + float(i / 25) * 24;
+        // The cars circle on open ground: one stuck on a rock would cost the solver nothing.
+        if (std::hypot(x - kCarX, z - kCarZ) < kOpenRadius) continue;
         mud::Vec3 p{x, groundAt(x, z) + 0.5f, z};
         mud::GameObject* o = w.createObject("Rock");
         o->transform().setPosition(p);
@@ -75,7 +80,7 @@ mud::BulletReferenceWorld::Layout buildOurs(mud::CarController*& car) {
     }
     out.dynamicMass = 20;
 
-    mud::Vec3 start{256, groundAt(256, 200) + 0.9f, 200};
+    mud::Vec3 start{kCarX, groundAt(kCarX, kCarZ) + 0.9f, kCarZ};
     out.carStart = start;
     mud::GameObject* c = w.createObject("Car");
     c->transform().setPosition(start);
@@ -100,25 +105,44 @@ int main() {
     mud::BulletReferenceWorld::Layout layout = buildOurs(car);
     mud::BulletReferenceWorld bare(layout);
     mud::World::get().frame(kDt);  // builds our world's shapes, as Bullet's was built above
-    bare.step(kDt, kEngineForce, kSteer * car->maxSteerAngle);
+    const float steer = kSteer * car->maxSteerAngle, top = car->topSpeed;
+    auto stepBare = [&] { bare.step(kDt, kEngineForce, steer, top); };
+    stepBare();
 
     // The first two seconds: the crates fall, land and settle.
     auto t0 = Clock::now();
     for (int i = 0; i < kWarmUp; ++i) mud::World::get().frame(kDt);
     auto t1 = Clock::now();
-    for (int i = 0; i < kWarmUp; ++i) bare.step(kDt, kEngineForce, kSteer * car->maxSteerAngle);
+    for (int i = 0; i < kWarmUp; ++i) stepBare();
     auto t2 = Clock::now();
     double busyOurs = std::chrono::duration<double, std::milli>(t1 - t0).count() / kWarmUp;
     double busyBare = std::chrono::duration<double, std::milli>(t2 - t1).count() / kWarmUp;
 
     // Rounds alternate between the two, so that both see the same machine load.
+    // Both cars must really drive for the comparison to hold: the distance each covers, along
+    // the ground, is printed beside the figures.
     std::vector<double> ours, theirs;
+    double ourDistance = 0, theirDistance = 0;
+    auto along = [](mud::Vec3 a, mud::Vec3 b) { return std::hypot(b.x - a.x, b.z - a.z); };
     long stepsBefore = mud::Physics::stepCount();
     for (int r = 0; r < kRounds; ++r) {
+        // The path, a point each step (the same small cost on both sides).
+        mud::Vec3 at = car->transform().position();
         auto t0 = Clock::now();
-        for (int i = 0; i < kSteps; ++i) mud::World::get().frame(kDt);
+        for (int i = 0; i < kSteps; ++i) {
+            mud::World::get().frame(kDt);
+            const mud::Vec3 now = car->transform().position();
+            ourDistance += along(at, now);
+            at = now;
+        }
         auto t1 = Clock::now();
-        for (int i = 0; i < kSteps; ++i) bare.step(kDt, kEngineForce, kSteer * car->maxSteerAngle);
+        at = bare.carPosition();
+        for (int i = 0; i < kSteps; ++i) {
+            stepBare();
+            const mud::Vec3 now = bare.carPosition();
+            theirDistance += along(at, now);
+            at = now;
+        }
         auto t2 = Clock::now();
         ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / kSteps);
         theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count() / kSteps);
@@ -131,14 +155,19 @@ int main() {
                  steps, kRounds * kSteps, car->speed());
     printHeader();
     const std::string world = "1 vehicle, " + std::to_string(kDynamics) + " dynamic and " +
-                              std::to_string(kStatics) + " static boxes on a " +
+                              std::to_string(layout.statics.size()) + " static boxes on a " +
                               std::to_string(kSide) + "x" + std::to_string(kSide) + " height field";
     print({"physics step, built world (" + world + "), crates settling", ms(busyOurs),
            "Bullet alone, same layout: " + ms(busyBare), ratio(busyOurs / busyBare),
            "ratio <= 1.25, under 1 ms",
            verdict(busyOurs / busyBare <= kRatioGoal && busyOurs < 1)});
+    char moved[160];
+    std::snprintf(moved, sizeof moved,
+                  " (cars capped at %.0f m/s drove %.0f m, ours, and %.0f m, Bullet's, in %d "
+                  "rounds of %.0f s)",
+                  double(top), ourDistance, theirDistance, kRounds, double(kSteps * kDt));
     print({"physics step, built world, settled, car driving", ms(a),
-           "Bullet alone, same layout: " + ms(b), ratio(a / b), "ratio <= 1.25, under 1 ms",
+           "Bullet alone, same layout: " + ms(b) + moved, ratio(a / b), "ratio <= 1.25, under 1 ms",
            verdict(a / b <= kRatioGoal && a < 1)});
     mud::World::get().reset();
     return 0;

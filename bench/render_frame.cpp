@@ -1,13 +1,18 @@
-// Frames rendered at 1280x720 in an offscreen window on Mesa's software renderer: each of the
-// ten levels while its vehicle drives (the fixture gameplay scene stands in until GamePlay
-// exists), and a level-sized scene built here (terrain, a mud road, trees, rocks, fences, a
-// farm, a town block with lit lamps, a car with headlights, sheep, rain and a HUD), each
-// beside an empty scene's frame measured just before and after it; with draw calls and
-// triangles. Each is measured in three rounds (a level restarted for each) and the round with
-// the median mean is shown, the others' means beside it: on a shared machine a burst of
-// other work can fill one round. Goals: a mean of at most 16.7 ms and a 99th percentile of at
-// most 25 ms.
+// Frames rendered on Mesa's software renderer, in a window (offscreen unless SDL_VIDEODRIVER
+// names a real one): each of the ten levels while its vehicle drives (the fixture gameplay
+// scene stands in until GamePlay exists), and a level-sized scene built here (terrain, a mud
+// road, trees, rocks, fences, a farm, a town block with lit lamps, a car with headlights,
+// sheep, rain and a HUD), each beside an empty scene's frame (a floor, not a peer); with mean,
+// p95, p99, max, the share of frames over 16.7 ms, processor time, draw calls and triangles.
+// Without --route each is measured in three rounds of 240 frames (a level restarted for each)
+// and the round with the median mean is shown, the others' means beside it. scripts/bench runs
+// it pinned to four cores with four rasteriser threads.
 //   --levels A-B                 only these levels
+//   --route                      each level's whole route once, to its end
+//   --size=WxH                   the window's size (1280x720)
+//   --render-scale=S             auto, or 0.5 to 1 (1: the automatic mode off)
+//   --first-play N               level N entered from the menu, its route driven: the longest
+//                                frame after GO (run with an empty Mesa shader cache)
 //   --memory-level N             render level N alone and report this process's peak memory
 //   --screenshot=FILE [--look=day|evening|night]   writes the built scene's picture instead
 //   --screenshot=FILE --level=N [--seconds=S]  writes level N's picture after S seconds of
@@ -39,6 +44,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scale.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screenshot.h"
@@ -59,12 +65,17 @@ struct Frame : EngineSystem {
         renderer.afterGUI();
         renderer.finish();  // an offscreen swap does not wait for the frame
         window.present();
+        renderer.framePresented();
         window.pollEvents();
     }
+    // As the game's window does: each scene's meshes and look go with it.
+    void sceneUnloading(Scene& s) override { renderer.sceneUnloading(s); }
 };
 
 Frame* gFrame = nullptr;
 std::string gLook = "day";
+int gWidth = 1280, gHeight = 720;
+bool gRoute = false;  // each level's whole route, once, instead of rounds of kFrames
 
 bool openWindow() {
     if (gFrame) return true;
@@ -75,6 +86,8 @@ bool openWindow() {
     SdlWindow::Options o;
     o.vsync = false;
     o.pace = false;
+    o.width = gWidth;
+    o.height = gHeight;
     if (!gFrame->window.open(o) || !gFrame->renderer.init()) return false;
     World::get().addSystem(gFrame);
     return true;
@@ -309,8 +322,8 @@ constexpr int kWarmUp = 30;  // the first frames compile shaders
 constexpr int kFrames = 240;
 constexpr int kRounds = 3;
 constexpr int kEmptyFrames = 60;
-constexpr double kMeanGoalMs = 16.7;
-constexpr double kP99GoalMs = 25;
+constexpr int kRouteFrames = 7200;  // the longest countdown
+constexpr double kBudgetMs = 16.7;
 
 // Processor time of the whole process (the renderer's threads included), or of this thread
 // alone, in ms.
@@ -360,13 +373,42 @@ struct Rendered {
     RenderStats stats;
     std::string problem;
     std::vector<double> roundMeans;  // of every round, when there were several
+    float minScale = 1;              // the smallest render scale a frame drew at
 };
 
-Row row(const std::string& figure, const Rendered& r, const std::vector<double>& empty) {
-    if (!r.problem.empty()) {
-        return {figure, "n/a (" + r.problem + ")",       "-",
-                "-",    "mean <= 16.7 ms, p99 <= 25 ms", "n/a"};
+// The goal of a row, by window size and scale mode.
+struct Goal {
+    std::string text;
+    std::function<bool(const Rendered&)> met;
+};
+
+double shareOver(const std::vector<double>& frames, double limit) {
+    if (frames.empty()) return 0;
+    return double(
+               std::count_if(frames.begin(), frames.end(), [&](double f) { return f > limit; })) /
+           double(frames.size());
+}
+
+Goal goalFor() {
+    if (RenderScale::choice().automatic) {
+        return {">= 99 % of frames <= 16.7 ms, scale >= 0.7", [](const Rendered& r) {
+                    return shareOver(r.frames, kBudgetMs) <= 0.01 && r.minScale >= 0.7f;
+                }};
     }
+    if (gWidth >= 1920) {
+        return {"mean <= 20 ms", [](const Rendered& r) { return mean(r.frames) <= 20; }};
+    }
+    if (gWidth >= 1280) {
+        return {"mean <= 12 ms, p99 <= 16.7 ms", [](const Rendered& r) {
+                    return mean(r.frames) <= 12 && percentile(r.frames, 99) <= kBudgetMs;
+                }};
+    }
+    return {"- (measured only)", [](const Rendered&) { return true; }};
+}
+
+Row row(const std::string& figure, const Rendered& r, const std::vector<double>& empty) {
+    const Goal goal = goalFor();
+    if (!r.problem.empty()) return {figure, "n/a (" + r.problem + ")", "-", "-", goal.text, "n/a"};
     const double m = mean(r.frames), p99 = percentile(r.frames, 99), e = median(empty);
     std::string rounds;
     if (r.roundMeans.size() > 1) {
@@ -376,22 +418,46 @@ Row row(const std::string& figure, const Rendered& r, const std::vector<double>&
         rounds += "): ";
     }
     return {figure,
-            rounds + "mean " + ms(m) + ", p99 " + ms(p99) + " (processor " + ms(r.cpuPerFrame) +
-                " over all threads, " + ms(r.mainCpuPerFrame) + " on the main one); " +
+            rounds + std::to_string(r.frames.size()) + " frames: mean " + ms(m) + ", p95 " +
+                ms(percentile(r.frames, 95)) + ", p99 " + ms(p99) + ", max " +
+                ms(percentile(r.frames, 100)) + ", " +
+                fmt("%.1f", 100 * shareOver(r.frames, kBudgetMs)) + " % over 16.7 ms (processor " +
+                ms(r.cpuPerFrame) + " a frame over all threads, " + ms(r.mainCpuPerFrame) +
+                " on the main one); render scale " + fmt("%.2f", r.minScale) + " at the least, " +
+                fmt("%.2f", r.stats.renderScale) + " at the end; " +
                 std::to_string(r.stats.drawCalls) + " draw calls, " +
                 std::to_string(r.stats.triangles) + " triangles",
-            "empty scene: " + ms(e),
+            "empty scene (a floor, not a peer): " + ms(e),
             ratio(m / e),
-            "mean <= 16.7 ms, p99 <= 25 ms",
-            verdict(m <= kMeanGoalMs && p99 <= kP99GoalMs)};
+            goal.text,
+            verdict(goal.met(r))};
 }
 
 Rendered renderLevel(const std::string& scene, int level, int frames) {
     Rendered out;
     std::unique_ptr<Driver> driver = startLevel(scene, level, out.problem);
     if (!driver) return out;
+    if (gRoute) {
+        // To the level's end: the autopilot drives the whole route.
+        out.frames.clear();
+        double cpu = 0, mainCpu = 0;
+        for (int i = 0; i < kRouteFrames && !levelOver(); ++i) {
+            out.frames.push_back(timeFrames(1, [&] { driver->steer(); })[0]);
+            out.minScale = std::min(out.minScale, gFrame->renderer.stats().renderScale);
+            cpu += gCpuPerFrame;
+            mainCpu += gMainCpuPerFrame;
+        }
+        const double n = std::max<double>(1, double(out.frames.size()));
+        out.cpuPerFrame = cpu / n;
+        out.mainCpuPerFrame = mainCpu / n;
+        out.stats = gFrame->renderer.stats();
+        return out;
+    }
     // Frames go on after the level ends (its panels are drawn then): the figure is the scene's.
-    out.frames = timeFrames(frames, [&] { driver->steer(); });
+    out.frames = timeFrames(frames, [&] {
+        driver->steer();
+        out.minScale = std::min(out.minScale, gFrame->renderer.stats().renderScale);
+    });
     out.cpuPerFrame = gCpuPerFrame;
     out.mainCpuPerFrame = gMainCpuPerFrame;
     out.stats = gFrame->renderer.stats();
@@ -430,6 +496,42 @@ Rendered medianRound(const std::function<Rendered()>& measure, std::vector<doubl
     return out;
 }
 
+// A first play: the level entered, its briefing closed at once and its route driven, on a
+// machine where nothing is compiled yet (the caller empties Mesa's shader cache). The longest
+// frame after GO, and how many program variants were compiled in it and in the whole drive.
+constexpr int kBriefingFrames = 120;  // 2 s to read the objective
+Row firstPlay(const std::string& scene, int level, int frames) {
+    const std::string figure = "longest frame after GO, level " + std::to_string(level) +
+                               ", first play with no shader cache, GO after 2 s (1280x720)";
+    // The game comes to a level from its menus: the level is not the first scene drawn.
+    if (SceneManager::exists("MainMenu")) SceneManager::loadNow("MainMenu");
+    warm(3);
+    const auto t0 = Clock::now();
+    std::string problem;
+    std::unique_ptr<Driver> driver = startLevel(scene, level, problem, kBriefingFrames);
+    if (!driver) return notAvailable(figure, problem, "<= 50 ms");
+    const double enter = msBetween(t0, Clock::now());
+    double longest = 0;
+    int longestAt = 0, longestVariants = 0, variants = 0, n = 0;
+    for (; n < frames && !levelOver(); ++n) {
+        driver->steer();
+        const auto f0 = Clock::now();
+        World::get().frame(kFrameTime);
+        const double ms = msBetween(f0, Clock::now());
+        const int v = gFrame->renderer.stats().newVariants;
+        variants += v;
+        if (ms > longest) longest = ms, longestAt = n, longestVariants = v;
+    }
+    return {figure,
+            ms(longest) + " (frame " + std::to_string(longestAt) + " of " + std::to_string(n) +
+                ", " + std::to_string(longestVariants) + " programs compiled in it, " +
+                std::to_string(variants) + " in the drive)",
+            "entering the level (load, 2 s of briefing, 1 s of driving): " + ms(enter),
+            "-",
+            "<= 50 ms",
+            verdict(longest <= 50)};
+}
+
 void parseLevels(const char* text, int& first, int& last) {
     std::sscanf(text, "%d-%d", &first, &last);
     if (last < first) last = first;
@@ -439,8 +541,9 @@ void parseLevels(const char* text, int& first, int& last) {
 
 int main(int argc, char** argv) {
     std::string shot;
-    int first = 1, last = 10, memoryLevel = 0, shotLevel = 0;
+    int first = 1, last = 10, memoryLevel = 0, shotLevel = 0, firstPlayLevel = 0;
     double shotSeconds = 2;
+    RenderScaleChoice scaleChoice{false, 1.0f};  // the full size unless asked
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
             shot = argv[i] + 13;
@@ -452,10 +555,24 @@ int main(int argc, char** argv) {
             shotSeconds = std::atof(argv[i] + 10);
         } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
             parseLevels(argv[++i], first, last);
+        } else if (std::strncmp(argv[i], "--size=", 7) == 0) {
+            std::sscanf(argv[i] + 7, "%dx%d", &gWidth, &gHeight);
+        } else if (std::strcmp(argv[i], "--route") == 0) {
+            gRoute = true;
+        } else if (std::strncmp(argv[i], "--render-scale=", 15) == 0) {
+            if (auto c = RenderScale::parse(argv[i] + 15)) {
+                scaleChoice = *c;
+            } else {
+                std::fprintf(stderr, "--render-scale: expected auto or 0.5 to 1\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--first-play") == 0 && i + 1 < argc) {
+            firstPlayLevel = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--memory-level") == 0 && i + 1 < argc) {
             memoryLevel = std::atoi(argv[++i]);
         }
     }
+    RenderScale::setChoice(scaleChoice);
     registerEngineTypes();
     game::registerGameTypes();
     Prefs::openInMemory();
@@ -493,24 +610,42 @@ int main(int argc, char** argv) {
     const LevelScene scene = levelScene();
     const std::string label = scene.label.empty() ? "" : ", " + scene.label;
     printHeader();
-    if (memoryLevel > 0) {
-        Rendered r = renderLevel(scene.name, memoryLevel, 300);
-        print({"peak resident memory, windowed, level " + std::to_string(memoryLevel) + label +
-                   " (5 s rendered at 1280x720)",
-               r.problem.empty() ? megabytes(ownPeakMB()) : "n/a (" + r.problem + ")", "-", "-",
-               "<= 250 MB", r.problem.empty() ? verdict(ownPeakMB() <= 250) : "n/a"});
+    if (firstPlayLevel > 0) {
+        print(firstPlay(scene.name, firstPlayLevel, 3600));
         return 0;
     }
+    if (memoryLevel > 0) {
+        // As a player gets there: the main menu and the showroom first, 3 s each.
+        std::string path;
+        for (const char* menu : {"MainMenu", "CharacterSelection"}) {
+            if (!SceneManager::exists(menu) || !SceneManager::loadNow(menu).empty()) continue;
+            warm(180);
+            path += std::string(menu) + " -> ";
+        }
+        Rendered r = renderLevel(scene.name, memoryLevel, 300);
+        print({"peak resident memory, windowed, " + path + "level " + std::to_string(memoryLevel) +
+                   label + " (5 s rendered at 1280x720)",
+               r.problem.empty() ? megabytes(ownPeakMB()) : "n/a (" + r.problem + ")", "-", "-",
+               "<= 200 MB", r.problem.empty() ? verdict(ownPeakMB() <= 200) : "n/a"});
+        return 0;
+    }
+    const std::string size = std::to_string(gWidth) + "x" + std::to_string(gHeight);
+    const std::string how =
+        size + (RenderScale::choice().automatic ? ", automatic render scale" : "") +
+        (gRoute ? ", whole route" : ", " + std::to_string(kFrames) + " frames") + label;
     for (int level = first; level <= last; ++level) {
         std::vector<double> empty;
-        Rendered r = medianRound([&] { return renderLevel(scene.name, level, kFrames); }, empty);
-        print(row("rendered frame, level " + std::to_string(level) + " (1280x720" + label + ")", r,
-                  empty));
+        Rendered r =
+            gRoute ? renderLevel(scene.name, level, 0)
+                   : medianRound([&] { return renderLevel(scene.name, level, kFrames); }, empty);
+        if (gRoute) empty = emptySceneFrames();
+        print(row("rendered frame, level " + std::to_string(level) + " (" + how + ")", r, empty));
     }
+    if (gRoute || gWidth != 1280 || RenderScale::choice().automatic) return 0;
     std::vector<double> empty;
     Rendered built = medianRound(renderBuiltScene, empty);
-    print(row("rendered frame, level-sized scene built in code, " + gLook + " (1280x720)", built,
-              empty));
+    print(row("rendered frame, level-sized scene built in code, " + gLook + " (" + size + ")",
+              built, empty));
     World::get().reset();
     return 0;
 }

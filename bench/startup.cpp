@@ -1,10 +1,11 @@
-// Cold start of the real program to its first main-menu frame in an offscreen window: from
+// Start of the real program to its first main-menu frame in an offscreen window, with the
+// program's files in the page cache (a warm start as far as the disk goes): from
 // spawning `mudlark --frames 1` to the byte it writes once that frame is whole (the time to
 // its exit shown beside), next to spawning `mudlark --help` to its exit, in alternating
 // rounds; medians. Each run starts on
 // a fresh data directory, as a first launch does. Mesa keeps compiled shaders in its disk
 // cache, so later launches compile nothing; the first launch on a machine (cache off) is
-// shown beside. Goal: at most 400 ms.
+// shown beside. scripts/bench runs it pinned to four cores. Goal: at most 400 ms.
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ int main() {
         menuPeak.push_back(m.peakMB);
     }
     printHeader();
-    const std::string figure = "cold start to the first main-menu frame (offscreen window)";
+    const std::string figure =
+        "start to the first main-menu frame, warm page cache (offscreen window)";
     if (failed) {
         print({figure, "n/a (mudlark --frames 1 did not run in an offscreen window)", "-", "-",
                "<= 400 ms", "n/a"});
@@ -64,7 +66,8 @@ int main() {
         firstHelp.push_back(runProcess({MUD_BINARY, "--help"}).wallMs);
     }
     const double f = median(first), fh = median(firstHelp);
-    print({"cold start to the first main-menu frame, first launch on a machine (no shader cache)",
+    print({"start to the first main-menu frame, warm page cache, first launch on a machine (no "
+           "shader cache)",
            ms(f) + " (to exit " + ms(median(firstExit)) + ")",
            "mudlark --help, start to exit: " + ms(fh), ratio(f / fh), "<= 400 ms",
            verdict(f <= kGoalMs)});

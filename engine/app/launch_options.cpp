@@ -178,6 +178,13 @@ private:
         o().lastLevel = static_cast<int>(last);
     }
 
+    void renderScale(std::string_view v) {
+        o().renderScale = RenderScale::parse(v);
+        if (!o().renderScale) {
+            fail("--render-scale: expected auto or a scale from 0.5 to 1, got " + quoted(v));
+        }
+    }
+
     void vehicle(std::string_view v) {
         o().vehicle = static_cast<int>(whole("--vehicle", "a vehicle number", v, 1, kVehicleCount));
     }
@@ -257,6 +264,7 @@ const Parser::Flag Parser::kFlags[] = {
     {"--screenshot", true, "FILE", &Parser::screenshot},
     {"--window-available", false, "", &Parser::windowAvailable},
     {"--test-components", false, "", &Parser::testComponents},
+    {"--render-scale", true, "auto or 0.5 to 1", &Parser::renderScale},
 };
 
 std::span<const Parser::Flag> Parser::flags() {
@@ -298,6 +306,9 @@ Running:
                         (default $XDG_DATA_HOME/mudlark or ~/.local/share/mudlark)
   --content DIR         read scenes, prefabs and settings from DIR instead of the built-in content
   --screenshot FILE     write a PNG of the last frame (windowed, with --frames)
+  --render-scale S      draw the 3D scene at S (0.5 to 1) of the window's size, or "auto" to
+                        follow the frame budget (the default; this run only, over the
+                        settings file and the store's "renderScale")
 
 Automation:
   --drive               read one JSON command per line on stdin and answer one JSON line

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/render_scale.h"
+
 namespace mud {
 
 // Everything the mudlark command line can ask for.
@@ -25,6 +27,8 @@ struct LaunchOptions {
     int vehicle = 0;    // 0: the autoplay keeps the free vehicle and buys the next when it can
     std::string screenshotPath;
     bool testComponents = false;
+    // --render-scale: over the settings file and the preferences store, for this run only.
+    std::optional<RenderScaleChoice> renderScale;
 
     // The frame limit of a headless run: `frames`, or ceil(seconds / frameTime); 0 for none.
     long frameLimit() const;

@@ -15,6 +15,7 @@
 #include "engine/app/session.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/render/render_scale.h"
 #if MUD_HAVE_WINDOW
 #include "engine/app/windowed.h"
 #include "engine/app/windowed_runtime.h"
@@ -156,6 +157,8 @@ int windowedDrive([[maybe_unused]] const LaunchOptions& options) {
     }
     HeadlessLoop::quitOnSignals();
     if (!Session::start(options, false)) return 1;
+    // Screenshots of a driven run do not depend on how fast the machine happens to be.
+    if (!options.renderScale) RenderScale::setChoice({false, 1.0f});
     WindowedRuntime runtime;
     WindowedRuntime::Options wo;
     wo.vsync = false;

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "engine/app/launch_options.h"
+#include "engine/app/settings_file.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render_scale.h"
 
 namespace mud {
 
@@ -23,6 +25,10 @@ bool Session::start(const LaunchOptions& options, bool windowed) {
         return false;
     }
     Prefs::open(dataDir);
+    // The machine's defaults, then the player's choice, then this run's.
+    SettingsFile::apply(dataDir);
+    RenderScale::loadPreference();
+    if (options.renderScale) RenderScale::setChoice(*options.renderScale);
     Application::setLaunchesOpener(windowed);
     return true;
 }

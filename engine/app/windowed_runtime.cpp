@@ -19,7 +19,9 @@ public:
     void render() override { renderer_.render(); }
     void afterGUI() override {
         renderer_.afterGUI();
-        window_.present();
+        window_.swap();
+        renderer_.framePresented();
+        window_.pace();
         if (!firstShown_) {
             firstShown_ = true;
             tellFirstFrame();

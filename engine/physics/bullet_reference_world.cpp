@@ -1,6 +1,8 @@
 #include "engine/physics/bullet_reference_world.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <cmath>
+
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -111,14 +113,19 @@ BulletReferenceWorld::BulletReferenceWorld(const Layout& layout) : impl_(std::ma
 
 BulletReferenceWorld::~BulletReferenceWorld() = default;
 
-void BulletReferenceWorld::step(float dt, float engineForce, float steerDegrees) {
+void BulletReferenceWorld::step(float dt, float engineForce, float steerDegrees, float topSpeed) {
     btRaycastVehicle& v = *impl_->vehicle;
+    if (topSpeed > 0 && std::abs(carSpeed()) >= topSpeed) engineForce = 0;
     for (int i = 0; i < 4; ++i) {
         v.applyEngineForce(i >= 2 ? engineForce / 2 : 0, i);
         v.setSteeringValue(i < 2 ? steerDegrees * kDeg2Rad : 0, i);
         v.setBrake(0, i);
     }
     impl_->world.stepSimulation(dt, 0);
+}
+
+float BulletReferenceWorld::carSpeed() const {
+    return impl_->vehicle->getCurrentSpeedKmHour() / 3.6f;
 }
 
 Vec3 BulletReferenceWorld::carPosition() const {

@@ -30,9 +30,11 @@ public:
     BulletReferenceWorld(const BulletReferenceWorld&) = delete;
     BulletReferenceWorld& operator=(const BulletReferenceWorld&) = delete;
 
-    // One fixed step with the car's engine force and steering set as given.
-    void step(float dt, float engineForce, float steerDegrees);
+    // One fixed step with the car's engine force and steering set as given; the engine pulls
+    // only below `topSpeed` (metres a second; 0: no limit), as our car's does.
+    void step(float dt, float engineForce, float steerDegrees, float topSpeed = 0);
     Vec3 carPosition() const;
+    float carSpeed() const;  // metres a second
 
     struct Impl;
 

@@ -421,9 +421,16 @@ void SdlWindow::pollEvents() {
 }
 
 void SdlWindow::present() {
-    if (!impl_->window) return;
-    SDL_GL_SwapWindow(impl_->window);
-    if (impl_->vsync || !impl_->pace) return;
+    swap();
+    pace();
+}
+
+void SdlWindow::swap() {
+    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+void SdlWindow::pace() {
+    if (!impl_->window || impl_->vsync || !impl_->pace) return;
     // No vsync (offscreen, or turned off): hold the frame to the target rate.
     int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : kDefaultFrameRate;
     const double frame = 1.0 / rate;

@@ -65,7 +65,10 @@ public:
     // Queues an event for the next pollEvents.
     static void push(const PlatformEvent& e);
     // Shows the drawn frame; without vsync, waits out the rest of the frame when pacing.
-    void present();
+    void present();  // swap, then pace
+    void swap();
+    // Without vsync, waits out the rest of the target frame time since the last pace.
+    void pace();
 
     int drawableWidth() const;
     int drawableHeight() const;

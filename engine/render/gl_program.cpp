@@ -48,7 +48,12 @@ GLuint compile(const char* name, GLenum stage, const char* original) {
 }  // namespace
 
 GlProgram::~GlProgram() {
+    reset();
+}
+
+void GlProgram::reset() {
     if (id_) glDeleteProgram(id_);
+    id_ = 0;
 }
 
 bool GlProgram::build(const char* name, const char* vertexSource, const char* fragmentSource) {

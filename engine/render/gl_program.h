@@ -15,6 +15,8 @@ public:
     // False, with the compiler's message in the log, when a stage fails.
     bool build(const char* name, const char* vertexSource, const char* fragmentSource);
     void use() const;
+    // Deletes the GL object (and what the driver compiled for it).
+    void reset();
     int uniform(const char* name) const;
     unsigned id() const { return id_; }
 

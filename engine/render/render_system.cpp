@@ -2,6 +2,10 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -10,6 +14,7 @@
 #include "engine/render/draw2d.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/overlay.h"
+#include "engine/render/render_scale.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/screenshot.h"
@@ -46,7 +51,47 @@ struct RenderSystem::Impl {
     bool keepNext = false;
     unsigned keptFbo = 0, keptColor = 0;
     int keptWidth = 0, keptHeight = 0;  // 0 until a frame was kept
+    // The 3D scene's own framebuffer, while it is drawn smaller than the window.
+    unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    AutoRenderScale autoScale;
+    unsigned scaleGeneration = ~0u;
+    std::chrono::steady_clock::time_point frameStart;
+    bool timing = false;
+    bool warmBlit = false;  // the scaled copy's first use compiles; a scene change pays it
+    bool drawnAny = false;
+
+    bool bindSceneTarget(int w, int h);
 };
+
+bool RenderSystem::Impl::bindSceneTarget(int w, int h) {
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    if (w != sceneWidth || h != sceneHeight) {
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        sceneWidth = w;
+        sceneHeight = h;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::error("render: cannot draw the scene at a smaller size; drawing at full size");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &sceneFbo);
+            sceneFbo = 0;
+            return false;
+        }
+    }
+    return true;
+}
 
 RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
 
@@ -54,6 +99,9 @@ RenderSystem::~RenderSystem() {
     if (gCurrent == this) gCurrent = nullptr;
     if (impl_->keptFbo) glDeleteFramebuffers(1, &impl_->keptFbo);
     if (impl_->keptColor) glDeleteRenderbuffers(1, &impl_->keptColor);
+    if (impl_->sceneFbo) glDeleteFramebuffers(1, &impl_->sceneFbo);
+    if (impl_->sceneColor) glDeleteRenderbuffers(1, &impl_->sceneColor);
+    if (impl_->sceneDepth) glDeleteRenderbuffers(1, &impl_->sceneDepth);
 }
 
 bool RenderSystem::init() {
@@ -72,15 +120,46 @@ void RenderSystem::beginFrame() {
     if (!impl_->ready) return;
     impl_->width = Screen::width() > 0 ? Screen::width() : 1;
     impl_->height = Screen::height() > 0 ? Screen::height() : 1;
+    impl_->frameStart = std::chrono::steady_clock::now();
+    impl_->timing = true;
     impl_->overlay.beginFrame(impl_->width, impl_->height, Time::unscaledDeltaTime());
 }
 
 void RenderSystem::render() {
     if (!impl_->ready) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    impl_->scene.setAtlas(impl_->overlay.atlasTexture());
-    impl_->scene.draw(impl_->width, impl_->height, impl_->stats);
-    impl_->ui.draw(impl_->overlay);
+    Impl& s = *impl_;
+    if (s.scaleGeneration != RenderScale::generation()) {
+        s.scaleGeneration = RenderScale::generation();
+        s.autoScale.reset();
+        s.autoScale.settle(30);  // the first frames upload what the scene draws
+        RenderScale::setAutomaticScale(s.autoScale.scale());
+    }
+    const float scale = RenderScale::current();
+    const int w = std::max(1, int(std::lround(s.width * scale)));
+    const int h = std::max(1, int(std::lround(s.height * scale)));
+    const bool scaled = (w < s.width || h < s.height) && s.bindSceneTarget(w, h);
+    if (!scaled && s.warmBlit && s.bindSceneTarget(8, 8)) {
+        // A scaled copy into a corner the scene then draws over.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, 8, 8, 0, 0, 16, 16, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    s.warmBlit = false;
+    s.drawnAny = true;
+    if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.scene.setAtlas(s.overlay.atlasTexture());
+    s.scene.draw(scaled ? w : s.width, scaled ? h : s.height, s.stats);
+    s.stats.renderScale = scaled ? scale : 1.0f;
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The 2D layer is tested against the window's depth at the near plane.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    s.ui.draw(s.overlay);
     impl_->drawing = true;
 }
 
@@ -102,8 +181,29 @@ void RenderSystem::afterGUI() {
     if (impl_->keepNext) keepFrame();
 }
 
+void RenderSystem::framePresented() {
+    Impl& s = *impl_;
+    if (!s.timing) return;
+    s.timing = false;
+    if (!RenderScale::choice().automatic) return;
+    const std::chrono::duration<float, std::milli> work =
+        std::chrono::steady_clock::now() - s.frameStart;
+    const float before = s.autoScale.scale();
+    const float after = s.autoScale.update(work.count());
+    RenderScale::setAutomaticScale(after);
+    if (after != before) {
+        char line[96];
+        std::snprintf(line, sizeof line, "render: automatic scale %.2f -> %.2f", double(before),
+                      double(after));
+        Log::info(line);
+    }
+}
+
 void RenderSystem::sceneUnloading(Scene&) {
     impl_->scene.sceneUnloading();
+    impl_->autoScale.settle(30);
+    // Not the start scene's own load: its first frame is the start-up's.
+    impl_->warmBlit = impl_->drawnAny && impl_->sceneFbo == 0;
     RenderSettings::reset();
 }
 

@@ -16,6 +16,7 @@ struct RenderStats {
     // Mesh programs drawn in a pass for the first time: each a compile on the software
     // rasteriser, unless Mesa's shader cache has it.
     int newVariants = 0;
+    float renderScale = 1;  // of the window's width and height the 3D scene was drawn at
 };
 
 // Draws the world into the current GL context: the sky, the 3D scene from the main camera,
@@ -36,6 +37,9 @@ public:
     void render() override;
     void afterGUI() override;
     void sceneUnloading(Scene&) override;
+    // The owner of the window calls this once the frame is swapped (before any pacing wait):
+    // the time since beginFrame feeds the automatic render scale.
+    void framePresented();
 
     const RenderStats& stats() const;
     // Captures wait for the end of the frame being drawn, or of the next one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -176,7 +177,10 @@ bool SceneRenderer::init() {
 void SceneRenderer::sceneUnloading() {
     meshes_.dropSceneMeshes();
     // The start scene's own load unloads an empty one first.
-    if (frame_ > 0) startupScene_ = false;
+    if (frame_ > 0) {
+        startupScene_ = false;
+        prewarm_ = true;
+    }
 }
 
 void SceneRenderer::resolve(Renderer& r) {
@@ -1116,6 +1120,10 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
     const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
     setupFrame(*cam, width, height, sky);
     collect();
+    if (prewarm_) {
+        prewarm_ = false;
+        prewarmScene();
+    }
     // The sky dome covers every pixel the scene leaves, so only a solid-colour camera clears
     // colour.
     if (cam->clearFlags == Camera::Clear::SolidColor) {
@@ -1177,6 +1185,9 @@ void SceneRenderer::draw(int width, int height, RenderStats& stats) {
 // game for ~70 ms the first time that many lamps reach a surface. A draw that covers nothing
 // compiles it; with Mesa's shader cache warm it costs a few milliseconds.
 void SceneRenderer::warmNextVariant() {
+    // The new scene's own list first, a few at a time: the briefing may close any moment.
+    // Then more lamps than it has now: cars and lamps that start later bring their own.
+    if (!compileWanted(wantedTop_, 20) || !compileWanted(kVariants - 1, 20)) return;
     for (int pass = 0; pass < 2; ++pass) {
         for (int pattern = 0; pattern < 3; ++pattern) {
             for (int reflect = 0; reflect < 2; ++reflect) {
@@ -1198,6 +1209,89 @@ void SceneRenderer::warmNextVariant() {
             }
         }
     }
+}
+
+// A new scene's first frame compiles the variants its renderers are likeliest to ask for, while
+// the previous frame (the loading screen) is still on show, and the briefing compiles the
+// rest: on a machine that has not compiled them before, each would otherwise stop the game
+// for 50-150 ms the first time it is drawn. The kinds come from the materials of every
+// renderer that has started, in view or not, switched off since or not (hazards, fires and
+// panels show up later); the lamp counts from the started lamps that can shine in the scene,
+// up to the most one frame lights.
+void SceneRenderer::prewarmScene() {
+    std::fill(&wanted_[0][0][0], &wanted_[0][0][0] + sizeof wanted_, false);
+    int lamps = 0;
+    auto& lib = MaterialLibrary::get();
+    for (Component* comp : World::get().liveComponents()) {
+        const Role role = roleOf(*comp);
+        if (role == Role::Light) {
+            const auto* l = static_cast<const Light*>(comp);
+            // Street lamps stay dark under a day sky.
+            lamps += l->type != Light::Type::Directional && !(l->nightOnly && f_.night <= 0);
+            continue;
+        }
+        if (role != Role::Renderer) continue;
+        const auto* r = static_cast<const Renderer*>(comp);
+        const bool box = r->mesh == "box";
+        for (const std::string& name : r->materials) {
+            const Material& m = lib.material(lib.materialIndex(name));
+            const int pass = m.color.a < 0.999f || r->tint.a < 0.999f ? 1 : 0;
+            const int pattern = m.pattern == Material::Pattern::None ? 0 : box ? 2 : 1;
+            wanted_[pass][pattern][reflects(m) ? 1 : 0] = true;
+        }
+        if (r->materials.empty()) wanted_[r->tint.a < 0.999f ? 1 : 0][0][0] = true;
+    }
+    lamps = std::min(lamps, shaders::kMaxLights);
+    wantedTop_ = 0;
+    while (wantedTop_ + 1 < kVariants && shaders::kLightVariants[wantedTop_] < lamps) ++wantedTop_;
+    // What the last scene compiled and this one cannot draw goes: each compiled program holds
+    // about a megabyte of machine code.
+    for (int v = 0; v < kVariants; ++v) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            for (int reflect = 0; reflect < 2; ++reflect) {
+                MeshProgram& p = meshPrograms_[v][pattern][reflect];
+                const bool kept = (v == 0 && pattern == 0 && reflect == 0) ||
+                                  (v <= wantedTop_ &&
+                                   (wanted_[0][pattern][reflect] || wanted_[1][pattern][reflect]));
+                if (kept || !p.built) continue;
+                p.program.reset();
+                p.built = false;
+                p.drawnIn[0] = p.drawnIn[1] = false;
+                p.frame = p.lampFrame = 0;
+                p.lampMask = 0;
+            }
+        }
+    }
+    // Up to two lamps on a surface now (most of what a drive meets), more in the briefing.
+    int now = 0;
+    while (now + 1 <= wantedTop_ && shaders::kLightVariants[now + 1] <= 2) ++now;
+    compileWanted(now, 1e9);
+}
+
+// Compiles wanted variants with at most `top` lamps for up to `budgetMs`; true when none is
+// left.
+bool SceneRenderer::compileWanted(int top, double budgetMs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int v = 0; v <= top; ++v) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int pattern = 0; pattern < 3; ++pattern) {
+                for (int reflect = 0; reflect < 2; ++reflect) {
+                    if (!wanted_[pass][pattern][reflect]) continue;
+                    MeshProgram& p = meshPrograms_[v][pattern][reflect];
+                    if (p.drawnIn[pass]) continue;
+                    const std::chrono::duration<double, std::milli> spent =
+                        std::chrono::steady_clock::now() - start;
+                    if (spent.count() >= budgetMs) return false;
+                    p.drawnIn[pass] = true;
+                    if (!p.built) buildProgram(p, shaders::kLightVariants[v], pattern, reflect);
+                    if (!p.program.id()) continue;  // logged; runs fall back to the plainest
+                    compileFor(p, pass);
+                    ++newVariants_;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 void SceneRenderer::compileFor(MeshProgram& p, int pass) {

@@ -137,12 +137,17 @@ private:
     // The lamps of a light mask, into runLights_.
     void lightsFor(uint32_t mask);
     void warmNextVariant();
+    void prewarmScene();
+    bool compileWanted(int top, double budgetMs);
     void compileFor(MeshProgram& p, int pass);
 
     MeshProgram meshPrograms_[kVariants][3][2];  // [lights][pattern][reflect]
     // Until the first scene change every variant is a compile before the first frame, so
     // the frame's unlit runs share one variant with all they need, where it draws the same.
     bool startupScene_ = true;
+    bool prewarm_ = false;       // the next frame is a new scene's first
+    bool wanted_[2][3][2] = {};  // [pass][pattern][reflect] the scene's renderers can draw
+    int wantedTop_ = 0;          // and the most lamps they may need, as a variant
     bool unlitPattern_ = false, unlitReflect_ = false;  // of the frame being drawn
     int pass_ = 0;                                      // 0 opaque, 1 see-through
     int newVariants_ = 0;                               // this frame's

@@ -40,6 +40,8 @@ TEST(CommandLine, AWrongCommandLineIsOneErrorLineAndExitCodeTwo) {
         {{"--headless", "--dt=2"}, "--dt: expected a frame time"},
         {{"--headless", "--dt", "1e-9", "--seconds", "1e6"}, "more than 1000000000 frames"},
         {{"--seed", "-1"}, "--seed: expected a whole number"},
+        {{"--render-scale", "0.3"}, "--render-scale: expected auto or a scale from 0.5 to 1"},
+        {{"--render-scale", "--headless"}, "--render-scale needs a value: auto or 0.5 to 1"},
         {{"--scene="}, "--scene needs a non-empty value"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--headless=yes"}, "--headless takes no value"},

@@ -388,6 +388,45 @@ TEST_F(RenderFrame, WhileTheGameStandsStillOtherLampCountsAreCompiledAhead) {
     }
 }
 
+// A scene after the first compiles what its renderers can draw before its first frame, so
+// nothing that comes into view later (a hazard, a see-through pane, lamps close together)
+// compiles in play; what the scene before it compiled and it cannot draw is let go.
+TEST_F(RenderFrame, ASceneAfterTheFirstCompilesWhatItCanDrawBeforeItsFirstFrame) {
+    ASSERT_EQ(w().load("RenderBasics"), "");
+    w().frames(2);
+    ASSERT_EQ(w().load("RenderBasics"), "");
+    auto& lib = MaterialLibrary::get();
+    lib.define(Material{.name = "wet_tiles",
+                        .color = {0.6f, 0.6f, 0.7f, 1},
+                        .pattern = Material::Pattern::Checker,
+                        .reflectivity = 0.5f});
+    lib.define(Material{.name = "pane", .color = {0.5f, 0.7f, 0.9f, 0.4f}, .reflectivity = 0.3f});
+    // Behind the camera for now.
+    GameObject* later = World::get().createObject("Later");
+    later->transform().setPosition({0, 1, -60});
+    auto& tiles = later->addComponent<MeshRenderer>();
+    tiles.mesh = "sphere";
+    tiles.materials = {"wet_tiles"};
+    GameObject* pane = World::get().createObject("Pane", later);
+    pane->transform().setLocalPosition({0, 0, -2});
+    auto& glass = pane->addComponent<MeshRenderer>();
+    glass.mesh = "box";
+    glass.materials = {"pane"};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* o = World::get().createObject("Lamp", later);
+        o->transform().setLocalPosition({float(i) - 0.5f, 1, -1});
+        o->addComponent<Light>().range = 8;
+    }
+    w().frames(1);
+    EXPECT_GT(w().renderer().stats().newVariants, 0);
+    w().frames(1);
+    later->transform().setPosition({0, 1, 8});
+    for (int i = 0; i < 3; ++i) {
+        w().frames(1);
+        EXPECT_EQ(w().renderer().stats().newVariants, 0) << "frame " << i;
+    }
+}
+
 TEST_F(RenderFrame, MaterialsChangedAtRunTimeShowEvenAfterTheObjectWasOutOfView) {
     auto& lib = MaterialLibrary::get();
     lib.define(Material{.name = "flat_red", .color = {1, 0, 0, 1}, .unlit = true});

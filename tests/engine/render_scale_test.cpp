@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/app/settings_file.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render_scale.h"
+
+namespace mud::test {
+namespace {
+
+TEST(RenderScale, ParsesAutoOrAScaleInRangeAndNothingElse) {
+    struct Case {
+        const char* text;
+        std::optional<RenderScaleChoice> want;
+    } cases[] = {
+        {"auto", RenderScaleChoice{}},
+        {"1", RenderScaleChoice{false, 1.0f}},
+        {"0.5", RenderScaleChoice{false, 0.5f}},
+        {"0.75", RenderScaleChoice{false, 0.75f}},
+        {"0.49", std::nullopt},
+        {"1.01", std::nullopt},
+        {"", std::nullopt},
+        {"Auto", std::nullopt},
+        {"0.7x", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RenderScale::parse(c.text), c.want) << c.text;
+        if (c.want) {
+            EXPECT_EQ(RenderScale::parse(RenderScale::format(*c.want)), c.want) << c.text;
+        }
+    }
+}
+
+class RenderScaleChoices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prefs::openInMemory();
+        RenderScale::setChoice({});
+        Log::setEcho(false);
+        Log::clear();
+        dir_ =
+            std::filesystem::temp_directory_path() / ("mud_settings_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        RenderScale::setChoice({});
+        Prefs::close();
+    }
+    void writeSettings(const std::string& text) {
+        std::ofstream(dir_ / SettingsFile::kFileName) << text;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(RenderScaleChoices, TheStoreAndTheSettingsFileSetTheChoiceAndBadValuesKeepIt) {
+    // No file is no fault and changes nothing.
+    EXPECT_TRUE(SettingsFile::apply(dir_.string()));
+    EXPECT_EQ(RenderScale::choice(), RenderScaleChoice{});
+
+    writeSettings("# this machine is slow\n  render-scale = 0.8   # sharp enough\n");
+    EXPECT_TRUE(SettingsFile::apply(dir_.string()));
+    EXPECT_EQ(RenderScale::choice(), (RenderScaleChoice{false, 0.8f}));
+    EXPECT_FLOAT_EQ(RenderScale::current(), 0.8f);
+
+    // Bad lines are skipped, each named once, and the good one still applies.
+    writeSettings("render-scale = 3\nshadows = high\nrender-scale = 0.6\n");
+    EXPECT_FALSE(SettingsFile::apply(dir_.string()));
+    EXPECT_EQ(RenderScale::choice(), (RenderScaleChoice{false, 0.6f}));
+    EXPECT_EQ(Log::countContaining("settings.cfg:1: render-scale '3'"), 1u);
+    EXPECT_EQ(Log::countContaining("settings.cfg:2: unknown setting 'shadows'"), 1u);
+
+    // The player's choice in the store, in the same words as the command line.
+    Prefs::setString(RenderScale::kPreferenceKey, "auto");
+    RenderScale::loadPreference();
+    EXPECT_EQ(RenderScale::choice(), RenderScaleChoice{});
+    Prefs::setString(RenderScale::kPreferenceKey, "tiny");
+    RenderScale::setChoice({false, 0.7f});
+    RenderScale::loadPreference();
+    EXPECT_EQ(RenderScale::choice(), (RenderScaleChoice{false, 0.7f}));
+    EXPECT_EQ(Log::countContaining("renderScale 'tiny'"), 1u);
+    RenderScale::savePreference();
+    EXPECT_EQ(Prefs::getString(RenderScale::kPreferenceKey), "0.7");
+
+    // A fixed scale set in code is held in range.
+    RenderScale::setChoice({false, 0.1f});
+    EXPECT_FLOAT_EQ(RenderScale::current(), RenderScale::kMinScale);
+}
+
+// A scene whose frame costs `fixed` plus `pixels` at full size, times the pixels' share, with
+// a deterministic ripple of +-`ripple` of it.
+struct Scene {
+    float fixed, pixels, ripple = 0;
+    float cost(float scale, int frame) const {
+        const float wobble = ripple * float((frame * 7919) % 101 - 50) / 50.0f;
+        return (fixed + pixels * scale * scale) * (1 + wobble);
+    }
+};
+
+struct ScaleRun {
+    float finalScale = 1;
+    int changes = 0;
+    int overBudget = 0;  // frames over 16.7 ms after the first second
+};
+
+ScaleRun drive(AutoRenderScale& a, int frames, const std::function<float(float, int)>& cost,
+               int from = 0) {
+    ScaleRun r;
+    const int before = a.changes();
+    for (int i = from; i < from + frames; ++i) {
+        const float w = cost(a.scale(), i);
+        if (i - from >= 60 && w > 16.7f) ++r.overBudget;
+        a.update(w);
+    }
+    r.finalScale = a.scale();
+    r.changes = a.changes() - before;
+    return r;
+}
+
+TEST(AutoRenderScale, SettlesWhereTheFrameFitsTheBudgetWithoutPumping) {
+    struct Case {
+        const char* name;
+        Scene scene;
+        float minScale, maxScale;
+        int maxChanges;
+    } cases[] = {
+        {"cheap: stays sharp", {2, 6}, 1.0f, 1.0f, 0},
+        {"heavy: one step down to fit", {3, 16}, 0.75f, 0.85f, 2},
+        {"heavy with a ripple", {3, 16, 0.2f}, 0.7f, 0.85f, 4},
+        {"near the edge with a ripple", {2, 13, 0.25f}, 0.8f, 0.95f, 4},
+        {"hopeless: the floor and no lower", {5, 60}, 0.5f, 0.5f, 5},
+    };
+    for (const Case& c : cases) {
+        AutoRenderScale a;
+        const ScaleRun r = drive(a, 6000, [&](float s, int i) { return c.scene.cost(s, i); });
+        EXPECT_GE(r.finalScale, c.minScale) << c.name;
+        EXPECT_LE(r.finalScale, c.maxScale) << c.name;
+        EXPECT_LE(r.changes, c.maxChanges) << c.name;
+        if (c.minScale > 0.5f) {
+            EXPECT_LE(r.overBudget, 60) << c.name;  // under 1 % of frames
+        }
+    }
+}
+
+TEST(AutoRenderScale, StallsDoNotLowerItAndCheaperScenesRaiseItAgain) {
+    AutoRenderScale a;
+    // Loads and compiles: far over the budget but not the scene's cost.
+    drive(a, 1200, [](float s, int i) { return i % 97 == 0 ? 400.0f : Scene{2, 8}.cost(s, i); });
+    EXPECT_FLOAT_EQ(a.scale(), 1.0f);
+    EXPECT_EQ(a.changes(), 0);
+    // A new scene's first frames upload its meshes.
+    a.settle(30);
+    drive(a, 30, [](float, int) { return 60.0f; });
+    EXPECT_EQ(a.changes(), 0);
+
+    drive(a, 600, [](float s, int i) { return Scene{3, 30}.cost(s, i); });
+    EXPECT_LT(a.scale(), 0.7f);
+    // Within a minute of a cheap scene, back to the full size.
+    const ScaleRun back = drive(a, 3600, [](float s, int i) { return Scene{2, 6}.cost(s, i); });
+    EXPECT_FLOAT_EQ(back.finalScale, 1.0f);
+}
+
+TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
+    // The full size is much dearer than its smaller neighbour suggests (a cliff: say a
+    // screen-filling effect that only fits at full size).
+    auto cliff = [](float s, int) { return s > 0.99f ? 17.5f : 9.0f; };
+    AutoRenderScale a;
+    int ups = 0, lastUp = -1, firstGap = 0, lastGap = 0;
+    bool gapsGrow = true;
+    float prev = a.scale();
+    for (int i = 0; i < 20000; ++i) {
+        a.update(cliff(a.scale(), i));
+        if (a.scale() > prev && a.scale() >= 1.0f) {
+            ++ups;
+            if (lastUp >= 0) {
+                const int gap = i - lastUp;
+                gapsGrow = gapsGrow && gap >= lastGap;  // up to the longest wait
+                if (firstGap == 0) firstGap = gap;
+                lastGap = gap;
+            }
+            lastUp = i;
+        }
+        prev = a.scale();
+    }
+    EXPECT_TRUE(gapsGrow);
+    EXPECT_GE(lastGap, 4 * firstGap);
+    EXPECT_LE(ups, 8);  // in 5.5 minutes, the last a minute apart
+}
+
+}  // namespace
+}  // namespace mud::test
