@@ -1,10 +1,10 @@
 #include "engine/render/render_scale.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/decimal.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 
@@ -55,12 +55,9 @@ unsigned RenderScale::generation() {
 
 std::optional<RenderScaleChoice> RenderScale::parse(std::string_view text) {
     if (text == "auto") return RenderScaleChoice{};
-    float v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(v) || v < kMinScale || v > kMaxScale) {
-        return std::nullopt;
-    }
+    const std::optional<double> d = parseDecimal(text);
+    const float v = d ? static_cast<float>(*d) : 0.0f;
+    if (!d || v < kMinScale || v > kMaxScale) return std::nullopt;
     return RenderScaleChoice{false, v};
 }
 
