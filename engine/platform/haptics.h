@@ -2,8 +2,8 @@
 
 namespace mud {
 
-// The device's vibration motor. The desktop and headless runs have none: a pulse is only
-// counted, so that tests can see it was asked for.
+// The device's vibration motor: a phone's, through its browser. The desktop and headless runs
+// have none. Every pulse is counted, so that tests can see it was asked for.
 class Haptics {
 public:
     static void pulse(float seconds);
