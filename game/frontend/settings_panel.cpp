@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "engine/core/object.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render_scale.h"
 #include "game/state/settings.h"
 
 namespace mud::game {
@@ -27,6 +29,29 @@ std::string percent(double v) {
 
 bool on(Setting s) {
     return Settings::get(s) == 1;
+}
+
+// The quality choices: the lamps and particles of a graphics quality, and a render scale. Auto
+// (the default) draws at high quality and lets the render scale follow the frame budget.
+struct QualityStep {
+    const char* name;
+    int quality;  // the "graphicsQuality" setting
+    RenderScaleChoice scale;
+};
+constexpr QualityStep kQualitySteps[] = {
+    {"Auto", 2, {true, 1.0f}},
+    {"High", 2, {false, 1.0f}},
+    {"Medium", 1, {false, 0.85f}},
+    {"Low", 0, {false, 0.7f}},
+};
+
+// Read from the player's stored choices, not this run's: a command line may have fixed the
+// render scale for one run.
+int qualityStep() {
+    const auto scale = RenderScale::parse(Prefs::getString(RenderScale::kPreferenceKey, "auto"));
+    if (!scale || scale->automatic) return 0;
+    const int q = static_cast<int>(Settings::get(Setting::GraphicsQuality));
+    return q == 2 ? 1 : q == 1 ? 2 : 3;
 }
 
 void flip(Setting s) {
@@ -125,9 +150,11 @@ void SettingsPanel::toggleAutoThrottle() {
 
 void SettingsPanel::cycleQuality() {
     click();
-    // High, medium, low, then high again: the first press is the one a slow phone needs.
-    const int q = static_cast<int>(Settings::get(Setting::GraphicsQuality));
-    Settings::set(Setting::GraphicsQuality, q == 0 ? 2 : q - 1);
+    // Auto, high, medium, low, then auto again.
+    const QualityStep& next = kQualitySteps[(qualityStep() + 1) % std::size(kQualitySteps)];
+    Settings::set(Setting::GraphicsQuality, next.quality);
+    RenderScale::setChoice(next.scale);
+    RenderScale::savePreference();
     show();
 }
 
@@ -150,8 +177,7 @@ void SettingsPanel::show() {
     setText(controlModeText, kModes[static_cast<int>(Settings::get(Setting::ControlMode))]);
     setText(mirroredText, on(Setting::ControlsMirrored) ? "Pedals left" : "Pedals right");
     setText(autoThrottleText, on(Setting::AutoThrottle) ? "On" : "Off");
-    static constexpr const char* kQuality[] = {"Low", "Medium", "High"};
-    setText(qualityText, kQuality[static_cast<int>(Settings::get(Setting::GraphicsQuality))]);
+    setText(qualityText, kQualitySteps[qualityStep()].name);
     setText(vibrationText, on(Setting::Vibration) ? "On" : "Off");
 }
 

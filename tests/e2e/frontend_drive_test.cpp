@@ -162,8 +162,10 @@ TEST_F(FrontendDrive, TheSettingsPanelKeepsEachChoiceAndTheMenusShowTheRecords) 
     EXPECT_EQ(text(card + "Layout/Label"), "Pedals right");
     EXPECT_EQ(text(card + "MusicValue"), "100 %");
 
+    EXPECT_EQ(text(card + "Quality/Label"), "Auto");
     click(card + "Layout");
-    click(card + "Quality");
+    click(card + "Quality");  // high: a fixed full scale
+    click(card + "Quality");  // medium
     click(card + "AutoThrottle");
     // The music slider dragged to 30 %: it spans x 450 to 880 at y 189 on a 1280 x 720 screen.
     ok({{"cmd", "pointer"}, {"x", 450 + 0.3 * 430}, {"y", 189}, {"action", "down"}});
@@ -180,6 +182,7 @@ TEST_F(FrontendDrive, TheSettingsPanelKeepsEachChoiceAndTheMenusShowTheRecords) 
     const json saved = disk();
     EXPECT_EQ(saved["controlsMirrored"]["value"], 1);
     EXPECT_EQ(saved["graphicsQuality"]["value"], 1);
+    EXPECT_EQ(saved["renderScale"]["value"], "0.85");
     EXPECT_EQ(saved["autoThrottle"]["value"], 1);
     EXPECT_EQ(saved["musicVolume"]["value"], 30);
 
