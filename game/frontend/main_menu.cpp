@@ -1,5 +1,7 @@
 #include "game/frontend/main_menu.h"
 
+#include "game/frontend/settings_panel.h"
+
 #include "engine/core/input.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -38,8 +40,9 @@ void MainMenu::start() {
 }
 
 void MainMenu::update() {
-    // The Back key stays inactive until the consent panel is out of the way.
-    if (GameConstants::policyPanelOn && Input::getKeyUp(Key::Escape)) {
+    // The Back key stays inactive until the consent panel is out of the way, and closes the
+    // settings when they are open.
+    if (GameConstants::policyPanelOn && Input::getKeyUp(Key::Escape) && !SettingsPanel::anyOpen()) {
         VaroAdHandler::showExitInterstitial();
         toggleExitScreen(true);
     }

@@ -5,7 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/input.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_scale.h"
 #include "game/state/settings.h"
@@ -185,6 +187,17 @@ void SettingsPanel::show() {
 // while the panel is up.
 void SettingsPanel::update() {
     if (panel && panel->activeInHierarchy()) show();
+}
+
+void SettingsPanel::lateUpdate() {
+    if (panel && panel->activeInHierarchy() && Input::getKeyUp(Key::Escape)) close();
+}
+
+bool SettingsPanel::anyOpen() {
+    for (const SettingsPanel* p : World::get().findObjectsOfType<SettingsPanel>()) {
+        if (p->panel && p->panel->activeInHierarchy()) return true;
+    }
+    return false;
 }
 
 }  // namespace mud::game

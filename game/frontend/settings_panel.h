@@ -39,6 +39,10 @@ public:
     void toggleVibration();
 
     void update() override;
+    // The Back key closes the panel. In lateUpdate, after the menus' updates: a menu that sees a
+    // panel open leaves the key to it (anyOpen).
+    void lateUpdate() override;
+    static bool anyOpen();
 
 private:
     void click();

@@ -177,8 +177,11 @@ TEST_F(FrontendDrive, TheSettingsPanelKeepsEachChoiceAndTheMenusShowTheRecords) 
     EXPECT_EQ(text(card + "AutoThrottle/Label"), "On");
     EXPECT_EQ(text(card + "MusicValue"), "30 %");
     EXPECT_EQ(disk().count("controlsMirrored"), 0u) << "saved when the panel closes";
-    click(card + "Done");
+    // The Back key closes the settings (and saves them), not the game.
+    ok({{"cmd", "press"}, {"key", "Escape"}, {"action", "tap"}});
+    frames(2);
     EXPECT_FALSE(shown("Canvas/Settings/Panel"));
+    EXPECT_FALSE(shown("Canvas/ExitPanel"));
     const json saved = disk();
     EXPECT_EQ(saved["controlsMirrored"]["value"], 1);
     EXPECT_EQ(saved["graphicsQuality"]["value"], 1);
