@@ -20,6 +20,13 @@ void Probe::describe(Schema<Probe>& s) {
     s.method("ping", &Probe::ping);
     s.method("pong", &Probe::pong);
     s.method("add", &Probe::add);
+    s.method("leave", &Probe::leave);
+}
+
+void Probe::leave() {
+    events().push_back(label + ":leave");
+    if (std::string error = SceneManager::loadNow("Other"); !error.empty())
+        events().push_back(error);
 }
 
 void registerProbes() {
@@ -43,7 +50,8 @@ void resetEngine() {
 std::vector<std::string> only(const std::string& suffix) {
     std::vector<std::string> out;
     for (auto& e : events()) {
-        if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (e.size() >= suffix.size() &&
+            e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) {
             out.push_back(e);
         }
     }

@@ -19,6 +19,8 @@ public:
     void ping() { events().push_back(label + ":ping"); }
     void pong() { events().push_back(label + ":pong"); }
     void add(int n) { count += n; }
+    // Replaces the scene at once: every component of this one is destroyed on the spot.
+    void leave();
 
     void awake() override { events().push_back(label + ":awake"); }
     void onEnable() override { events().push_back(label + ":enable"); }
