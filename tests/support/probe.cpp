@@ -1,10 +1,6 @@
 #include "support/probe.h"
 
-#include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
-#include "engine/core/time.h"
-#include "engine/core/world.h"
 
 namespace mud::test {
 
@@ -32,19 +28,6 @@ void Probe::leave() {
 void registerProbes() {
     Registry::get().add<Probe>("Probe");
     Registry::get().add<EarlyProbe>("EarlyProbe", -10);
-}
-
-void resetEngine() {
-    registerProbes();
-    SceneManager::setContentDir(MUD_FIXTURES_DIR "/content");
-    World::get().reset();
-    Time::reset();
-    Time::setTimeScale(1);
-    Input::reset();
-    Screen::reset();
-    Application::reset();
-    Log::clear();
-    events().clear();
 }
 
 std::vector<std::string> only(const std::string& suffix) {

@@ -38,8 +38,6 @@ public:
 };
 
 void registerProbes();
-// Points the scene manager at tests/fixtures/content and clears the world, log and clock.
-void resetEngine();
 // Only the events with this suffix (":start"), in order.
 std::vector<std::string> only(const std::string& suffix);
 
