@@ -21,6 +21,6 @@ inline constexpr double kMaxAdSeconds = 86400;
 AdConfig builtInAdConfig();
 
 // What is wrong with the ad settings at `path`: "" when they read, or when there is no file.
-std::string checkAdConfig(const std::string& path);
+[[nodiscard]] std::string checkAdConfig(const std::string& path);
 
 }  // namespace mud

@@ -67,29 +67,30 @@ public:
     virtual ~DriverGame() = default;
 
     virtual float frameTime() const = 0;
-    virtual std::string load(const std::string& scene, Frames& out) = 0;
+    [[nodiscard]] virtual std::string load(const std::string& scene, Frames& out) = 0;
     virtual Frames advance(long frames) = 0;
     virtual std::string sceneName() const = 0;
 
-    virtual std::string click(const std::string& path) = 0;
+    [[nodiscard]] virtual std::string click(const std::string& path) = 0;
     virtual void key(Key key, KeyAction action) = 0;
     virtual void pointer(Vec2 at, PointerAction action) = 0;
     virtual void axis(const std::string& name, float value) = 0;
 
-    virtual std::string call(const std::string& path, const std::string& component,
-                             const std::string& method, const Arg& arg,
-                             std::optional<bool>& result) = 0;
-    virtual std::string get(const std::string& path, const std::string& component,
-                            const std::string& field, Value& out) = 0;
-    virtual std::string set(const std::string& path, const std::string& component,
-                            const std::string& field, const Value& value) = 0;
-    virtual std::string object(const std::string& path, Object& out) = 0;
-    virtual std::string find(const Find& query, std::vector<std::string>& paths) = 0;
+    [[nodiscard]] virtual std::string call(const std::string& path, const std::string& component,
+                                           const std::string& method, const Arg& arg,
+                                           std::optional<bool>& result) = 0;
+    [[nodiscard]] virtual std::string get(const std::string& path, const std::string& component,
+                                          const std::string& field, Value& out) = 0;
+    [[nodiscard]] virtual std::string set(const std::string& path, const std::string& component,
+                                          const std::string& field, const Value& value) = 0;
+    [[nodiscard]] virtual std::string object(const std::string& path, Object& out) = 0;
+    [[nodiscard]] virtual std::string find(const Find& query, std::vector<std::string>& paths) = 0;
     // "" lists the roots.
-    virtual std::string children(const std::string& path, std::vector<std::string>& names) = 0;
+    [[nodiscard]] virtual std::string children(const std::string& path,
+                                               std::vector<std::string>& names) = 0;
 
     virtual std::vector<std::pair<std::string, Arg>> state() = 0;
-    virtual std::string setState(const std::string& field, const Arg& value) = 0;
+    [[nodiscard]] virtual std::string setState(const std::string& field, const Arg& value) = 0;
     virtual Clock clock() = 0;
 
     virtual std::vector<Pref> prefs(bool fromDisk) = 0;
@@ -99,12 +100,12 @@ public:
     virtual std::vector<std::string> log(size_t since, size_t& next) = 0;
     virtual std::vector<AdRequest> ads(size_t since, size_t& next) = 0;
     virtual void adReady(int placement, bool ready) = 0;
-    virtual std::string adFinish(bool completed) = 0;
+    [[nodiscard]] virtual std::string adFinish(bool completed) = 0;
     virtual std::vector<std::string> urls() = 0;
 
     // Quits as the application would; true when the store was saved.
     virtual bool quit() = 0;
-    virtual std::string screenshot(const std::string& file) = 0;
+    [[nodiscard]] virtual std::string screenshot(const std::string& file) = 0;
 };
 
 }  // namespace mud

@@ -47,7 +47,7 @@ public:
     static const Field* find(std::string_view name);
     // Converts `value` to the field's kind (an int serves a float) and writes it. Returns ""
     // or what was wrong; an int beyond ±kIntLimit is refused.
-    static std::string set(std::string_view name, const Arg& value);
+    [[nodiscard]] static std::string set(std::string_view name, const Arg& value);
 
     // Tests: forget every field.
     static void clear();

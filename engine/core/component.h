@@ -34,8 +34,10 @@ public:
     bool isActiveAndEnabled() const { return live_; }
     bool isDestroyed() const { return destroyPending_; }
 
-    // Runs one of this component's described zero-argument methods after `delay` seconds of
-    // game time, even while disabled; dropped when the component is destroyed.
+    // Runs one of this component's described zero-argument methods once after `delaySeconds`
+    // of game time. It works while the component is disabled or its object inactive; it is
+    // dropped when the component is destroyed (so, when its scene unloads), even when it was
+    // already due in the frame that destroyed it. Calling it again schedules another call.
     void invoke(std::string_view method, float delaySeconds);
     void cancelInvoke(std::string_view method = {});
     bool isInvoking(std::string_view method) const;

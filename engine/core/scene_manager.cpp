@@ -105,7 +105,8 @@ void SceneManager::endOfFrame() {
             p.op->done_ = true;
         }
         s.async.clear();
-        loadNow(name);
+        // loadNow logs a failure itself; the current scene then goes on.
+        (void)loadNow(name);
         return;
     }
     for (size_t i = 0; i < s.async.size(); ++i) {

@@ -46,7 +46,7 @@ public:
     static void endOfFrame();
     // Tests and tools: load right now (no frame), returning the error text or "". A load
     // requested before, plain or asynchronous, is abandoned.
-    static std::string loadNow(std::string_view name);
+    [[nodiscard]] static std::string loadNow(std::string_view name);
     // Validates every scene and prefab under content/; returns one line per fault.
     static std::vector<std::string> checkContent();
     // Instantiates a prefab file (relative to content/) under `parent` (nullptr: a root).

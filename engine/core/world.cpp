@@ -449,6 +449,7 @@ void World::runTimedCalls() {
         return a->due != b->due ? a->due < b->due : a->order < b->order;
     });
     for (auto& t : due) {
+        // An earlier call may have replaced the scene and destroyed this one's component.
         Component* c = t->owner.get();
         if (!c || c->destroyPending_) continue;
         if (const MethodInfo* m = c->typeInfo().findMethod(t->method)) m->call(*c, Arg{});

@@ -27,8 +27,9 @@ public:
     static void describe(Schema<Rigidbody>& s);
 
     float mass = 1;
-    float drag = 0;  // linear damping, per second
-    float angularDrag = 0.05f;
+    // Damping per second: with no other force, speed falls to e^-drag of itself each second.
+    float drag = 0;
+    float angularDrag = 0.05f;  // the same for the turning speed
     bool useGravity = true;
     bool isKinematic = false;  // moved only by code; pushes dynamic bodies, is not pushed
     bool freezeRotation = false;

@@ -51,7 +51,7 @@ public:
 
     // Claims the data directory for this process until it exits; "" when claimed (or on a
     // platform without file locks), else one line saying why not. Called before open().
-    static std::string lockDataDir(const std::string& dataDir);
+    [[nodiscard]] static std::string lockDataDir(const std::string& dataDir);
 
     // What the player should be told about the store: nothing, that the file was damaged and
     // set aside (the game goes on from defaults), or that progress cannot be saved right now.

@@ -9,7 +9,8 @@ namespace {
 
 using GC = GameConstants;
 
-const std::array kFields = {
+// Constant, so that it is ready before any other file's static initialisation reads it.
+constexpr std::array kFields = {
     GameStateField{"activeLevel", &GC::activeLevel},
     GameStateField{"activeCharacter", &GC::activeCharacter},
     GameStateField{"ActiveCar1", &GC::ActiveCar1},

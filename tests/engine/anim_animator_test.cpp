@@ -10,7 +10,7 @@
 #include "engine/core/scene_loader.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

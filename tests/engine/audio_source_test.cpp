@@ -14,7 +14,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud {
 namespace {

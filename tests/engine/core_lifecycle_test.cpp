@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {
@@ -176,6 +177,20 @@ Routine outer(std::vector<std::string>& log) {
     log.push_back("outer-after-inner");
     co_await Seconds{1.0f};
     log.push_back("outer-end");
+}
+
+TEST_F(Lifecycle, ATimedCallOfAComponentDestroyedEarlierInTheFrameIsDropped) {
+    ASSERT_EQ(SceneManager::loadNow("Lifecycle"), "");
+    frames(1);
+    // Both due in the same frame; A's runs first and destroys B with its scene.
+    world.find("A")->getComponent<Probe>()->invoke("leave", 0.1f);
+    world.find("B")->getComponent<Probe>()->invoke("ping", 0.1f);
+    events().clear();
+    frames(12);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Other");
+    EXPECT_EQ(countOf("A:leave"), 1);
+    EXPECT_EQ(countOf("B:destroy"), 1);
+    EXPECT_EQ(countOf("B:ping"), 0);
 }
 
 TEST_F(Lifecycle, RoutinesWaitForFramesAndGameSecondsAndStopWhenTheirObjectIsDeactivated) {

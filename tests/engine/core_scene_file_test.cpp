@@ -13,6 +13,7 @@
 #include "engine/render/light.h"
 #include "engine/ui/widgets.h"
 #include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

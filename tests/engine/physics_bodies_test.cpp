@@ -244,6 +244,25 @@ TEST_F(PhysicsBodies, ForceModesScaleByMassOrNot) {
     }
 }
 
+TEST_F(PhysicsBodies, DragDampsSpeedByAFactorOfEToTheMinusDragEachSecond) {
+    for (float drag : {0.0f, 0.5f, 2.0f}) {
+        GameObject* o = object("Box", {0, 0, 0});
+        Rigidbody& rb = body(o);
+        rb.useGravity = false;
+        rb.drag = drag;
+        rb.angularDrag = drag;
+        box(o, {1, 1, 1});
+        rb.setVelocity({10, 0, 0});
+        rb.setAngularVelocity({0, 90, 0});
+        seconds(1);
+        const float left = std::exp(-drag);
+        EXPECT_NEAR(rb.velocity().x, 10 * left, 0.02f) << drag;
+        EXPECT_NEAR(rb.angularVelocity().y, 90 * left, 0.2f) << drag;
+        destroy(o);
+        frames(1);
+    }
+}
+
 TEST_F(PhysicsBodies, FrozenRotationKeepsABodyUprightWhenHitOffCentre) {
     GameObject* o = object("Post", {0, 0, 0});
     Rigidbody& rb = body(o);

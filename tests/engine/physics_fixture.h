@@ -14,7 +14,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 

@@ -3,7 +3,7 @@
 #include "engine/core/input.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/physics/terrain_collider.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud {
 namespace {

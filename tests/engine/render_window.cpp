@@ -13,7 +13,7 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/material_library.h"
 #include "engine/render/render_settings.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

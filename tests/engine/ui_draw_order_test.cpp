@@ -4,7 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 #include "game/cameras/camera_movement.h"
 #include "support/near.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

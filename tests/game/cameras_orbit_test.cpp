@@ -8,7 +8,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/cameras/orbit_cam.h"
 #include "support/near.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

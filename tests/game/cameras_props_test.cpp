@@ -11,7 +11,7 @@
 #include "game/cameras/smooth_mouse_look.h"
 #include "game/gameplay/game_play_manager.h"
 #include "support/near.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/combat/aim_script.h"
 #include "game/combat/ik_handling.h"
 #include "support/near.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/combat/grenade.h"
 #include "support/near.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/combat/user_health.h"
 #include "game/combat/vehicle_health.h"
 #include "game/state/game_constants.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {
@@ -25,7 +25,7 @@ class HealthIcons : public ::testing::Test {
 protected:
     void SetUp() override {
         resetEngine();
-        GameConstants::hitCount = 0;
+        resetGameState();
         GameObject* bar = World::get().createObject("HealthBar");
         health = &bar->addComponent<UserHealth>();
         Ref<GameObject> UserHealth::*slots[] = {&UserHealth::health1, &UserHealth::health2,

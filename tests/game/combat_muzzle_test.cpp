@@ -11,7 +11,7 @@
 #include "engine/render/line_renderer.h"
 #include "game/combat/muzzle_fire.h"
 #include "support/near.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/world.h"
 #include "game/diagnostics/fps_display.h"
 #include "game/diagnostics/my_test.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 namespace {

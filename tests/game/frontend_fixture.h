@@ -22,7 +22,7 @@
 #include "engine/ui/widgets.h"
 #include "game/ads/varo_ad_handler.h"
 #include "game/state/game_constants.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::game::test {
 
@@ -86,26 +86,14 @@ inline const std::string& frontendContentDir() {
     return folder.path;
 }
 
-inline void resetGameState() {
-    using G = GameConstants;
-    G::activeLevel = 1;
-    G::activeCharacter = 1;
-    G::ActiveCar1 = G::ActiveCar2 = G::ActiveCar3 = G::ActiveCar4 = false;
-    G::policyPanelOn = false;
-    G::privacyCount = 0;
-}
-
 class FrontendTest : public testing::Test {
 protected:
     void SetUp() override {
         mud::test::resetEngine();
+        mud::test::resetGameState();
         registerRenderTypes();
         SceneManager::setContentDir(frontendContentDir());
-        AudioEngine::get().reset();
-        AdSdk::reset();
         ASSERT_TRUE(AdSdk::configureFromText(kFrontendAds, "frontend ads"));
-        VaroAdHandler::cab = {};
-        resetGameState();
         static int store = 0;
         storeDir_ = frontendContentDir() + "/store" + std::to_string(++store);
         fs::remove_all(storeDir_);

@@ -25,25 +25,9 @@
 #include "game/gameplay/obstacles.h"
 #include "game/gameplay/timer.h"
 #include "game/state/game_constants.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::game::test {
-
-// Every GameConstants field back to its value at process start.
-inline void resetGameState() {
-    using GC = GameConstants;
-    GC::activeLevel = 1;
-    GC::activeCharacter = 1;
-    GC::ActiveCar1 = GC::ActiveCar2 = GC::ActiveCar3 = GC::ActiveCar4 = false;
-    GC::isLevelComplete = GC::isLevelFail = false;
-    GC::hitCount = GC::isPlayerPassed = GC::enemyDeadCount = GC::isEnemyPassed = 0;
-    GC::firstObjectiveCleared = GC::entryCheck = GC::checkGT = GC::drillerCheck = false;
-    GC::pauseCheck = GC::isAlert = GC::isLapsActive = GC::lastEnemyCheck = false;
-    GC::secondObjectiveCleared = GC::thirdObjectiveCleared = false;
-    GC::fourthObjectiveCleared = GC::fifthObjectiveCleared = false;
-    GC::policyPanelOn = false;
-    GC::privacyCount = GC::rateUsCount = 0;
-}
 
 // The fixture gameplay scene (tests/fixtures/content/scenes/GameplayRun.json) on a fresh
 // install: an empty preferences store, the shipped ad configuration, consent given.
@@ -53,14 +37,9 @@ protected:
 
     void SetUp() override {
         mud::test::resetEngine();
-        resetGameState();
-        Prefs::openInMemory();
-        AdSdk::reset();
-        VaroAdHandler::cab = {};
+        mud::test::resetGameState();
         ASSERT_TRUE(AdSdk::configure(MUD_CONTENT_DIR "/ads.json"));
         AdSdk::initialize(true);
-        AudioListener::setPause(false);
-        RenderSettings::reset();
     }
     void TearDown() override {
         World::get().reset();

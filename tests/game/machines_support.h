@@ -9,22 +9,14 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "game/state/game_constants.h"
-#include "support/probe.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 
-// A clean engine and the game-state fields the machines, props and walkers share.
+// A clean engine and game state.
 inline void resetMachines() {
     resetEngine();
-    using GC = game::GameConstants;
-    GC::activeLevel = 1;
-    GC::activeCharacter = 1;
-    GC::entryCheck = false;
-    GC::drillerCheck = false;
-    GC::hitCount = 0;
-    GC::firstObjectiveCleared = false;
-    GC::isLevelFail = false;
-    GC::checkGT = false;
+    resetGameState();
 }
 
 inline void frames(int n) {

@@ -1,10 +1,8 @@
 #include "reliability/real_game.h"
 
 #include <iterator>
-#include <variant>
 
 #include "engine/ads/ad_sdk.h"
-#include "engine/audio/audio_source.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
@@ -12,48 +10,16 @@
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/widgets.h"
-#include "game/state/game_state_fields.h"
+#include "support/process_state.h"
 
 namespace mud::test {
 
 namespace {
 
-// The game state as a new process has it, taken before any test touches it.
-struct GameStateSnapshot {
-    std::vector<int> ints;
-    std::vector<bool> bools;
-
-    static GameStateSnapshot take() {
-        GameStateSnapshot s;
-        for (const game::GameStateField& f : game::gameStateFields()) {
-            if (auto* i = std::get_if<int*>(&f.value)) s.ints.push_back(**i);
-            if (auto* b = std::get_if<bool*>(&f.value)) s.bools.push_back(**b);
-        }
-        return s;
-    }
-    void restore() const {
-        size_t i = 0, b = 0;
-        for (const game::GameStateField& f : game::gameStateFields()) {
-            if (auto* p = std::get_if<int*>(&f.value)) **p = ints[i++];
-            if (auto* p = std::get_if<bool*>(&f.value)) **p = bools[b++];
-        }
-    }
-};
-const GameStateSnapshot kNewProcess = GameStateSnapshot::take();
-
 // Everything static that a new process starts without, except the store.
 void freshStatics() {
-    World::get().reset();
-    Time::reset();
-    Time::setTimeScale(1);
-    Input::reset();
-    Screen::reset();
-    Application::reset();
-    Application::setLaunchesOpener(false);
-    AdSdk::reset();
-    UISystem::get().setPointerCaptured(false);
-    AudioListener::setPause(false);
-    kNewProcess.restore();
+    resetEngineKeepingStore();
+    resetGameState();
     SceneManager::setContentDir(MUD_CONTENT_DIR);
 }
 
@@ -67,7 +33,6 @@ constexpr double kDrivingPressRate = 0.003;
 
 void RealGame::startProcess(std::uint64_t seed) {
     freshStatics();
-    Log::clear();
     Prefs::openInMemory();
     Random::seed(seed);
 }

@@ -1,10 +1,6 @@
 #include "support/probe.h"
 
-#include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
-#include "engine/core/time.h"
-#include "engine/core/world.h"
 
 namespace mud::test {
 
@@ -20,6 +16,13 @@ void Probe::describe(Schema<Probe>& s) {
     s.method("ping", &Probe::ping);
     s.method("pong", &Probe::pong);
     s.method("add", &Probe::add);
+    s.method("leave", &Probe::leave);
+}
+
+void Probe::leave() {
+    events().push_back(label + ":leave");
+    if (std::string error = SceneManager::loadNow("Other"); !error.empty())
+        events().push_back(error);
 }
 
 void registerProbes() {
@@ -27,23 +30,11 @@ void registerProbes() {
     Registry::get().add<EarlyProbe>("EarlyProbe", -10);
 }
 
-void resetEngine() {
-    registerProbes();
-    SceneManager::setContentDir(MUD_FIXTURES_DIR "/content");
-    World::get().reset();
-    Time::reset();
-    Time::setTimeScale(1);
-    Input::reset();
-    Screen::reset();
-    Application::reset();
-    Log::clear();
-    events().clear();
-}
-
 std::vector<std::string> only(const std::string& suffix) {
     std::vector<std::string> out;
     for (auto& e : events()) {
-        if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (e.size() >= suffix.size() &&
+            e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) {
             out.push_back(e);
         }
     }

@@ -19,6 +19,8 @@ public:
     void ping() { events().push_back(label + ":ping"); }
     void pong() { events().push_back(label + ":pong"); }
     void add(int n) { count += n; }
+    // Replaces the scene at once: every component of this one is destroyed on the spot.
+    void leave();
 
     void awake() override { events().push_back(label + ":awake"); }
     void onEnable() override { events().push_back(label + ":enable"); }
@@ -36,8 +38,6 @@ public:
 };
 
 void registerProbes();
-// Points the scene manager at tests/fixtures/content and clears the world, log and clock.
-void resetEngine();
 // Only the events with this suffix (":start"), in order.
 std::vector<std::string> only(const std::string& suffix);
 

@@ -1,14 +1,15 @@
 """Writes content/scenes/GamePlay.json: the controller, cameras, vehicles, both worlds, the ten
 levels, the HUD, the panels and the briefing. Every level object is placed along its route
-(track.py, city.py), so checkpoints, hazards and fires stay on the road when a route changes."""
-import math, os
-from emit import write
+(track.py, city.py), so checkpoints, hazards and fires stay on the road when a route changes.
+
+    python3 tools/content_layout/gameplay.py [--content DIR]"""
+import math, os, sys
+from emit import MACHINES, content_dir, write
 from parts import *
 from geom import *
 import track as T
 import city as C
 
-MACHINES = os.environ.get('MACHINES', '1') == '1'
 CTRL = '#controller'
 
 def bind(method, arg=None, comp='GamePlayManager', target=CTRL):
@@ -899,7 +900,8 @@ def briefing():
 
 # =============================================================================================
 
-def main():
+def main(argv=None):
+    content = content_dir(argv, __doc__)
     levels = [None] * 10
     levels[0] = level1(); levels[2] = level3(); levels[4] = level5(); levels[6] = level7(); levels[7] = level8(); levels[9] = level10()
     levels[1] = level2(); levels[3] = level4(); levels[5] = level6(); levels[8] = level9()
@@ -933,12 +935,15 @@ def main():
         o('Levels', children=levels),
         hud(), panels(), briefing(),
     ]
-    write(os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../content/scenes/GamePlay.json'), {'objects': objects},
+    os.makedirs(os.path.join(content, 'scenes'), exist_ok=True)
+    write(os.path.join(content, 'scenes', 'GamePlay.json'), {'objects': objects},
           'The gameplay scene: one controller, the four vehicles, both worlds and all ten levels. The\n'
           'level set-up shows the chosen level and world and hides the rest. Terrain, roads, rivers,\n'
-          'the town and scattered props are generated at load from the parameters below.')
-
-main()
+          'the town and scattered props are generated at load from the parameters below.',
+          script='gameplay.py')
+    audit()
+    import materials_check
+    return 0 if materials_check.check(content) else 1
 
 def audit():
     """Hand-placed buildings must stand clear of every road of their world."""
@@ -953,8 +958,6 @@ def audit():
             d = min(dist(p, q) for q in line)
             if d < 16:
                 print('AUDIT: %s is %.0f m from the road of level %d' % (name, d, l))
-audit()
 
-import materials_check
-if not materials_check.check():
-    raise SystemExit(1)
+if __name__ == '__main__':
+    sys.exit(main())

@@ -25,8 +25,10 @@ def names(value, out):
         for v in value:
             names(v, out)
 
-def unknown_materials(content=CONTENT):
-    defined = set(load(os.path.join(content, 'materials.json'))['materials'])
+def unknown_materials(content=CONTENT, materials=None):
+    """Faults of the scenes and prefabs under `content`, against the materials file
+    `materials` (default: the one in `content`)."""
+    defined = set(load(materials or os.path.join(content, 'materials.json'))['materials'])
     faults = []
     for folder in ('scenes', 'prefabs'):
         for root, _, files in os.walk(os.path.join(content, folder)):
@@ -40,8 +42,11 @@ def unknown_materials(content=CONTENT):
                     faults.append('%s: unknown material "%s"' % (os.path.relpath(path, content), m))
     return faults
 
-def check():
-    faults = unknown_materials()
+def check(content=CONTENT):
+    """Prints the faults; true when there are none. A folder without its own materials file
+    (a folder the writers were pointed at) is checked against the repository's."""
+    own = os.path.join(content, 'materials.json')
+    faults = unknown_materials(content, own if os.path.exists(own) else os.path.join(CONTENT, 'materials.json'))
     for f in faults:
         print(f)
     return not faults

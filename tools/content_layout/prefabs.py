@@ -1,16 +1,18 @@
 """Writes the prop prefabs under content/prefabs/, and the quick pick's two car looks (the four
-player vehicles are written by hand)."""
-import os
-from emit import write
+player vehicles are written by hand).
+
+    python3 tools/content_layout/prefabs.py [--content DIR]
+
+Importing it builds the prefabs in PREFABS and writes nothing; main() writes them."""
+import os, sys
+from emit import MACHINES, content_dir, write
 from parts import *
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../content/prefabs')
-MACHINES = os.environ.get('MACHINES', '1') == '1'
+# 'nature/tree' -> (the prefab, its comment), in the order they are built.
+PREFABS = {}
 
 def save(rel, value, comment):
-    path = os.path.join(ROOT, rel + '.json')
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    write(path, value, comment)
+    PREFABS[rel] = (value, comment)
 
 # ---- nature ---------------------------------------------------------------------------------
 save('nature/tree', o('Tree', comps=[solidbox([0.6, 4, 0.6], [0, 2, 0])], children=[
@@ -503,7 +505,15 @@ fire('bush_fire', [sphere('Bush', [0, 0.8, 0], 1.6, 'charred', segments=6, scale
                    sphere('Bush2', [1.5, 0.6, 0.8], 1.1, 'charred', segments=5)],
      [5, 6, 4], [0, 3, 0], 0.9, 0.8,
      'A bush fire beside the road. Set MyParticleSystem.gpm on the instance.', spread=1.2)
-print('prefabs written', 'with machines' if MACHINES else 'without machines')
-import materials_check
-if not materials_check.check():
-    raise SystemExit(1)
+def main(argv=None):
+    content = content_dir(argv, __doc__)
+    for rel, (value, comment) in PREFABS.items():
+        path = os.path.join(content, 'prefabs', rel + '.json')
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write(path, value, comment, script='prefabs.py')
+    print('prefabs written', 'with machines' if MACHINES else 'without machines')
+    import materials_check
+    return 0 if materials_check.check(content) else 1
+
+if __name__ == '__main__':
+    sys.exit(main())
