@@ -504,7 +504,11 @@ Row firstPlay(const std::string& scene, int level, int frames) {
     const std::string figure = "longest frame after GO, level " + std::to_string(level) +
                                ", first play with no shader cache, GO after 2 s (1280x720)";
     // The game comes to a level from its menus: the level is not the first scene drawn.
-    if (SceneManager::exists("MainMenu")) SceneManager::loadNow("MainMenu");
+    if (SceneManager::exists("MainMenu")) {
+        if (std::string e = SceneManager::loadNow("MainMenu"); !e.empty()) {
+            std::fprintf(stderr, "render_frame: the main menu did not load: %s\n", e.c_str());
+        }
+    }
     warm(3);
     const auto t0 = Clock::now();
     std::string problem;
