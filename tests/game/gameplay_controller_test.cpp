@@ -169,19 +169,22 @@ TEST_F(GamePlayManagerTest, ChangeControlsAlternatesAndShowsTheNextMode) {
     drive();
     MobileControls::mode = MobileControls::Mode::SteeringWheel;
     const Image& picture = *obj("Canvas/Hud/ChangeControls").getComponent<Image>();
-    const struct {
-        MobileControls::Mode mode;
-        const char* sprite;
-    } presses[] = {
+    struct Press {
+        MobileControls::Mode mode;  // selected by the press
+        const char* sprite;         // then shown: the mode the next press selects
+    };
+    auto pressAll = [&](std::initializer_list<Press> presses) {
+        for (const Press& p : presses) {
+            obj("Canvas/Hud/ChangeControls").getComponent<Button>()->click();
+            EXPECT_EQ(MobileControls::mode, p.mode);
+            EXPECT_EQ(picture.sprite, p.sprite);
+        }
+    };
+    pressAll({
         {MobileControls::Mode::TouchButtons, "steering_wheel"},
         {MobileControls::Mode::SteeringWheel, "touch_buttons"},
         {MobileControls::Mode::TouchButtons, "steering_wheel"},
-    };
-    for (const auto& p : presses) {
-        obj("Canvas/Hud/ChangeControls").getComponent<Button>()->click();
-        EXPECT_EQ(MobileControls::mode, p.mode);
-        EXPECT_EQ(picture.sprite, p.sprite);
-    }
+    });
     // The switch keeps the player's setting, and follows it when the settings panel changes it.
     EXPECT_EQ(Prefs::getInt("controlMode"), 1);
     Settings::set(Setting::ControlMode, 0);
@@ -192,19 +195,11 @@ TEST_F(GamePlayManagerTest, ChangeControlsAlternatesAndShowsTheNextMode) {
     // A phone that reports its tilt gets it as a third mode, after the arrow buttons.
     Input::setDeviceTilt(0);
     frame();
-    const struct {
-        MobileControls::Mode mode;
-        const char* sprite;
-    } withTilt[] = {
+    pressAll({
         {MobileControls::Mode::TouchButtons, "tilt"},
         {MobileControls::Mode::Tilt, "steering_wheel"},
         {MobileControls::Mode::SteeringWheel, "touch_buttons"},
-    };
-    for (const auto& p : withTilt) {
-        obj("Canvas/Hud/ChangeControls").getComponent<Button>()->click();
-        EXPECT_EQ(MobileControls::mode, p.mode);
-        EXPECT_EQ(picture.sprite, p.sprite);
-    }
+    });
     EXPECT_EQ(Prefs::getInt("controlMode"), 0);
 }
 
