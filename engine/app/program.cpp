@@ -13,13 +13,11 @@
 #include "engine/app/engine_driver_game.h"
 #include "engine/app/headless_loop.h"
 #include "engine/app/session.h"
+#include "engine/app/windowed.h"
+#include "engine/app/windowed_runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/render/render_scale.h"
-#if MUD_HAVE_WINDOW
-#include "engine/app/windowed.h"
-#include "engine/app/windowed_runtime.h"
-#endif
 
 namespace mud {
 
@@ -116,20 +114,13 @@ int headless(const LaunchOptions& options) {
     return code;
 }
 
-[[maybe_unused]] void sayNoDisplay() {
+void sayNoDisplay() {
     say(stderr,
         "no display to open a window on (set DISPLAY, or SDL_VIDEODRIVER=offscreen); "
         "to play without one: mudlark --headless");
 }
 
-[[maybe_unused]] void sayNoWindowBuild() {
-    say(stderr,
-        "this build cannot open a window yet; run it headless: "
-        "mudlark --headless [--scene NAME] [--frames N]");
-}
-
-int windowed([[maybe_unused]] const LaunchOptions& options) {
-#if MUD_HAVE_WINDOW
+int windowed(const LaunchOptions& options) {
     if (!windowAvailable()) {
         sayNoDisplay();
         return 1;
@@ -140,17 +131,12 @@ int windowed([[maybe_unused]] const LaunchOptions& options) {
     w.frames = static_cast<int>(options.frames);
     w.screenshotPath = options.screenshotPath;
     return runWindowed(w, [] { Session::quit(); });
-#else
-    sayNoWindowBuild();
-    return 1;
-#endif
 }
 
 // The driver with every frame drawn in a window, so that `screenshot` has a picture to write.
 // Frames still take the fixed frame time and run back to back: no vsync, no pacing, no audio
 // device (it would play on in real time between commands), and links are only recorded.
-int windowedDrive([[maybe_unused]] const LaunchOptions& options) {
-#if MUD_HAVE_WINDOW
+int windowedDrive(const LaunchOptions& options) {
     if (!windowAvailable()) {
         sayNoDisplay();
         return 1;
@@ -167,18 +153,10 @@ int windowedDrive([[maybe_unused]] const LaunchOptions& options) {
     if (!loadStartScene(options.startScene)) return 1;
     runtime.pollEvents();
     return drive(options, &runtime.renderer());
-#else
-    sayNoWindowBuild();
-    return 1;
-#endif
 }
 
 bool canOpenWindow() {
-#if MUD_HAVE_WINDOW
     return windowAvailable();
-#else
-    return false;
-#endif
 }
 
 }  // namespace
