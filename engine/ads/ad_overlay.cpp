@@ -139,4 +139,18 @@ void drawAdOverlay() {
     if (const AdSdk::FullScreenAd* ad = AdSdk::fullScreenAd()) fullScreen(*ad);
 }
 
+namespace {
+class AdOverlayHook final : public EngineSystem {
+public:
+    void render() override {
+        if (draw2d::active()) drawAdOverlay();
+    }
+};
+}  // namespace
+
+void installAdOverlay() {
+    static AdOverlayHook hook;
+    World::get().addSystem(&hook);
+}
+
 }  // namespace mud

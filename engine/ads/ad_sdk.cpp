@@ -9,7 +9,6 @@
 
 #include "engine/ads/ad_config.h"
 #include "engine/ads/ad_layout.h"
-#include "engine/ads/ad_overlay.h"
 #include "engine/ads/native_ad_view.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -18,7 +17,6 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/render/draw2d.h"
 #include "engine/ui/widgets.h"
 
 namespace mud {
@@ -208,11 +206,6 @@ public:
         advanceTimers(Time::unscaledDeltaTime());
         handlePointer();
         deliverCompletions();
-    }
-    void render() override {
-#if MUD_ADS_OVERLAY
-        if (draw2d::active()) drawAdOverlay();
-#endif
     }
 };
 
@@ -482,11 +475,7 @@ void AdSdk::reset() {
     sdk() = SdkState{};
 }
 
-void registerAdTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    Registry::get().add<NativeAdView>("NativeAdView");
+void installAdFrameHook() {
     static AdFrameHook hook;
     World::get().addSystem(&hook);
 }

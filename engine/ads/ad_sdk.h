@@ -106,7 +106,10 @@ public:
     static void reset();
 };
 
-// Registers NativeAdView and hooks the SDK into the frame loop (idempotent).
+// Registers NativeAdView and hooks the SDK and its views into the frame loop (idempotent;
+// engine/ads/register_ads.cpp).
 void registerAdTypes();
+// The SDK's timers, taps and completions at the start of every frame.
+void installAdFrameHook();
 
 }  // namespace mud
