@@ -19,7 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-#include "engine/physics/bullet_world_copy.h"
+#include "bench/yardsticks/bullet_world_copy.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "game/register_game.h"

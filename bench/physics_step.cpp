@@ -15,7 +15,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/bullet_reference_world.h"
+#include "bench/yardsticks/bullet_reference_world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/terrain_collider.h"

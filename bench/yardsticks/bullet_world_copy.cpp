@@ -1,4 +1,4 @@
-#include "engine/physics/bullet_world_copy.h"
+#include "bench/yardsticks/bullet_world_copy.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>

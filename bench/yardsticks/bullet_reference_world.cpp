@@ -1,4 +1,4 @@
-#include "engine/physics/bullet_reference_world.h"
+#include "bench/yardsticks/bullet_reference_world.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <cmath>
