@@ -69,6 +69,7 @@ struct InputState {
     float scroll = 0, pendingScroll = 0;
     std::map<std::string, float, std::less<>> axes;
     std::optional<float> tilt;
+    bool touchScreen = false;
 };
 InputState& in() {
     static InputState s;
@@ -239,6 +240,12 @@ std::optional<float> Input::deviceTilt() {
 }
 void Input::setDeviceTilt(float steer) {
     in().tilt = std::clamp(steer, -1.0f, 1.0f);
+}
+bool Input::touchScreenUsed() {
+    return in().touchScreen;
+}
+void Input::noteTouchScreen() {
+    in().touchScreen = true;
 }
 
 void Input::reset() {

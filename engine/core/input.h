@@ -113,6 +113,10 @@ public:
     // the device reports its orientation (a phone's browser; never a desktop).
     static std::optional<float> deviceTilt();
     static void setDeviceTilt(float steer);
+    // True once a finger has touched the screen in this run (the platform says so): hints
+    // about keys mean nothing to a player on a phone.
+    static bool touchScreenUsed();
+    static void noteTouchScreen();
 
     // Feeding events (between frames).
     static void keyEvent(Key k, bool down);

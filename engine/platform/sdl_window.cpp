@@ -238,6 +238,7 @@ struct SdlWindow::Impl {
     // The first finger down is pointer 0, which menus follow; the others are touches that only
     // the driving controls read, and none of them becomes pointer 0 when the first lifts.
     void handleFinger(const SDL_TouchFingerEvent& f, Uint32 type) {
+        Input::noteTouchScreen();
         Vec2 p(f.x * static_cast<float>(width), f.y * static_cast<float>(height));
         const int action = type == SDL_FINGERDOWN ? 0 : type == SDL_FINGERUP ? 1 : 2;
         if (type == SDL_FINGERDOWN && !fingerDown) {

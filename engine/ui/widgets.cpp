@@ -230,6 +230,10 @@ void UISystem::beginFrame() {
     }
 }
 
+void KeyboardHint::update() {
+    if (Input::touchScreenUsed()) gameObject().setActive(false);
+}
+
 void registerUITypes() {
     Registry& r = Registry::get();
     r.add<Canvas>("Canvas");
@@ -238,6 +242,7 @@ void registerUITypes() {
     r.add<Text>("Text");
     r.add<Button>("Button");
     r.add<Slider>("Slider");
+    r.add<KeyboardHint>("KeyboardHint");
     World::get().addSystem(&UISystem::get());
 }
 

@@ -56,6 +56,14 @@ public:
     float highlight = 0;
 };
 
+// Hides its object once the screen has been touched: for hints about keys, which a player on
+// a phone has none of.
+class KeyboardHint : public Component {
+public:
+    static void describe(Schema<KeyboardHint>&) {}
+    void update() override;
+};
+
 class Text : public Component {
 public:
     enum class Align { Left, Center, Right };

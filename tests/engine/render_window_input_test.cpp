@@ -3,6 +3,7 @@
 #include "engine/core/input.h"
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/ui/widgets.h"
 #include "render_window.h"
 
 namespace mud::test {
@@ -37,6 +38,7 @@ TEST_F(RenderWindowInput, DeviceEventsReachInputAsTheEngineNamesThem) {
 
     deliver({{.kind = K::MouseDown, .x = 100, .y = 50}});
     EXPECT_TRUE(Input::getMouseButton(0));
+    EXPECT_FALSE(Input::touchScreenUsed()) << "a mouse is not a touch screen";
     EXPECT_EQ(Input::mousePosition(), Vec2(100, 50));
     deliver({{.kind = K::MouseUp, .x = 100, .y = 50}});
     EXPECT_FALSE(Input::getMouseButton(0));
@@ -52,8 +54,13 @@ TEST_F(RenderWindowInput, DeviceEventsReachInputAsTheEngineNamesThem) {
 }
 
 TEST_F(RenderWindowInput, TheFirstFingerIsPointerZeroAndOthersAreTouches) {
+    GameObject& hint = *World::get().createObject("KeyHint");
+    hint.addComponent<KeyboardHint>();
     deliver({{.kind = K::FingerDown, .x = 0.5f, .y = 0.5f, .id = 7}});
     EXPECT_TRUE(Input::getMouseButton(0));
+    EXPECT_TRUE(Input::touchScreenUsed());
+    World::get().frame(1.0f / 60);
+    EXPECT_FALSE(hint.activeSelf()) << "key hints go once the screen is touched";
     EXPECT_EQ(Input::mousePosition(), Vec2(640, 360));
     deliver({{.kind = K::FingerDown, .x = 0.1f, .y = 0.1f, .id = 8}});
     EXPECT_EQ(Input::mousePosition(), Vec2(640, 360)) << "a second finger is not the pointer";
