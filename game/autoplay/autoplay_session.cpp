@@ -14,13 +14,13 @@
 #include "game/autoplay/screen.h"
 #include "game/frontend/character_selection.h"
 #include "game/gameplay/timer.h"
+#include "game/state/catalogue.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
 
 namespace {
 
-constexpr int kLevelCount = 10;
 // Budgets, in seconds of the run's clock. A menu step waits out at most an interstitial and
 // a loading screen; a level gets its countdown and the slack of the finish, the fire fades
 // and the end panel on top; a skip waits for the rewarded video to play to its end.
@@ -32,21 +32,10 @@ constexpr int kVideoTries = 4;
 
 using Outcome = LevelResult::Outcome;
 
-// The showroom's price tags, and the keys that mark vehicles 2 to 4 owned.
-struct ForSale {
-    int vehicle;
-    float price;
-    std::string_view key;
-};
-constexpr ForSale kForSale[] = {
-    {2, 1500.0f, GameConstants::car2},
-    {3, 3000.0f, GameConstants::car3},
-    {4, 5000.0f, GameConstants::car4},
-};
-
-const ForSale* forSale(int vehicle) {
-    for (const ForSale& v : kForSale) {
-        if (v.vehicle == vehicle) return &v;
+// A vehicle the showroom sells (the free one is never for sale).
+const VehicleOffer* forSale(int vehicle) {
+    for (const VehicleOffer& v : kVehicleOffers) {
+        if (v.number == vehicle && !v.ownedKey.empty()) return &v;
     }
     return nullptr;
 }
@@ -58,9 +47,9 @@ std::string coinsText(float coins) {
 }
 
 // The first vehicle not owned yet, or null when the garage is full.
-const ForSale* nextForSale() {
-    for (const ForSale& v : kForSale) {
-        if (Prefs::getInt(v.key, 0) != 1) return &v;
+const VehicleOffer* nextForSale() {
+    for (const VehicleOffer& v : kVehicleOffers) {
+        if (!v.ownedKey.empty() && Prefs::getInt(v.ownedKey, 0) != 1) return &v;
     }
     return nullptr;
 }
@@ -230,10 +219,10 @@ void AutoplaySession::giveConsent() {
 void AutoplaySession::pickVehicle() {
     if (!pressToScene("MainMenu", "toCharacterSelection", "CharacterSelection")) return;
     if (request_.vehicle > 1) {
-        const ForSale* wanted = forSale(request_.vehicle);
-        if (!wanted || !pageTo(wanted->vehicle)) return;
+        const VehicleOffer* wanted = forSale(request_.vehicle);
+        if (!wanted || !pageTo(wanted->number)) return;
         const std::string name = shownVehicle();  // the not-enough dialog covers the name plate
-        if (Prefs::getInt(wanted->key, 0) != 1 && !buyShown(wanted->key, wanted->price)) {
+        if (Prefs::getInt(wanted->ownedKey, 0) != 1 && !buyShown(wanted->ownedKey, wanted->price)) {
             const std::string line = "cannot buy the " + name + ": " +
                                      coinsText(Prefs::getFloat(GameConstants::currency, 0.0f)) +
                                      " coins";
@@ -250,7 +239,7 @@ void AutoplaySession::pickVehicle() {
 // showroom: page to it, buy it and take it on to level selection. False when there is
 // nothing to buy yet, and always when the run keeps to one vehicle.
 bool AutoplaySession::buyNextVehicle() {
-    const ForSale* next = nextForSale();
+    const VehicleOffer* next = nextForSale();
     if (request_.vehicle != 0 || !next ||
         Prefs::getFloat(GameConstants::currency, 0.0f) < next->price) {
         return false;
@@ -258,7 +247,7 @@ bool AutoplaySession::buyNextVehicle() {
     Button* garage = Screen::button("GamePlayManager", "toVehicleSelection");
     if (!garage) return false;
     if (!press(garage, "the garage") || !waitForScene("CharacterSelection")) return true;
-    if (!pageTo(next->vehicle) || !buyShown(next->key, next->price)) return true;
+    if (!pageTo(next->number) || !buyShown(next->ownedKey, next->price)) return true;
     report_.say("vehicle " + shownVehicle() + " chosen");
     pressToScene("CharacterSelection", "toLevelSelection", "LevelSelection");
     return true;

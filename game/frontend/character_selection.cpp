@@ -18,9 +18,8 @@ namespace mud::game {
 
 namespace {
 
+// The showroom's side of each vehicle; its key and price are the catalogue's.
 struct VehicleRow {
-    std::string_view key;  // empty: always owned
-    float price;
     Ref<GameObject> CharacterSelection::*hint;  // shown while the vehicle is shown locked
     const char* hintField;
     bool* flag;  // set while the vehicle is on show
@@ -28,13 +27,13 @@ struct VehicleRow {
 };
 
 constexpr VehicleRow kVehicles[CharacterSelection::kVehicleCount] = {
-    {{}, 0.0f, nullptr, nullptr, &GameConstants::ActiveCar1, "next 1"},
-    {GameConstants::car2, 1500.0f, &CharacterSelection::level4UnlockText, "level4UnlockText",
-     &GameConstants::ActiveCar2, "next 2"},
-    {GameConstants::car3, 3000.0f, &CharacterSelection::level6UnlockText, "level6UnlockText",
-     &GameConstants::ActiveCar3, "next 3"},
-    {GameConstants::car4, 5000.0f, &CharacterSelection::level8UnlockText, "level8UnlockText",
-     &GameConstants::ActiveCar4, "next 3"},
+    {nullptr, nullptr, &GameConstants::ActiveCar1, "next 1"},
+    {&CharacterSelection::level4UnlockText, "level4UnlockText", &GameConstants::ActiveCar2,
+     "next 2"},
+    {&CharacterSelection::level6UnlockText, "level6UnlockText", &GameConstants::ActiveCar3,
+     "next 3"},
+    {&CharacterSelection::level8UnlockText, "level8UnlockText", &GameConstants::ActiveCar4,
+     "next 3"},
 };
 
 bool validPosition(int p) {
@@ -44,8 +43,8 @@ bool validPosition(int p) {
 // Flag keys count only when they hold exactly 1.
 bool isOwned(int p) {
     if (!validPosition(p)) return false;
-    const VehicleRow& v = kVehicles[p - 1];
-    return v.key.empty() || Prefs::getInt(v.key) == 1;
+    const VehicleOffer& offer = kVehicleOffers[p - 1];
+    return offer.ownedKey.empty() || Prefs::getInt(offer.ownedKey) == 1;
 }
 
 void flagOnly(int p) {
@@ -174,13 +173,14 @@ void CharacterSelection::UnlockCars() {
                                                      : 0;
     if (position == 0) return;
     const VehicleRow& v = kVehicles[position - 1];
+    const VehicleOffer& offer = kVehicleOffers[position - 1];
     if (position == 2) Log::info("2Car");
     const float coins = balance();
-    if (coins >= v.price) {
+    if (coins >= offer.price) {
         toggleCongrats(true);
-        Prefs::setFloat(GameConstants::currency, coins - v.price);
+        Prefs::setFloat(GameConstants::currency, coins - offer.price);
         showBalance();
-        Prefs::setInt(v.key, 1);
+        Prefs::setInt(offer.ownedKey, 1);
         Prefs::save();
         showOwnedControls();
         flagOnly(position);

@@ -7,6 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_manager.h"
 #include "engine/ui/widgets.h"
+#include "game/state/catalogue.h"
 
 namespace mud::game {
 
@@ -17,8 +18,8 @@ class CharacterSelection : public Component {
 public:
     static void describe(Schema<CharacterSelection>& s);
 
-    static constexpr int kVehicleCount = 4;
-    static constexpr int kLevelCount = 10;
+    static constexpr int kVehicleCount = game::kVehicleCount;
+    static constexpr int kLevelCount = game::kLevelCount;
     static constexpr float kRewardCoins = 200.0f;
     static constexpr float kNativeAdSeconds = 3.0f;
     static constexpr const char* kWatchVideoText =

@@ -19,6 +19,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/level_records.h"
 #include "game/gameplay/timer.h"
+#include "game/state/catalogue.h"
 #include "game/state/coin_balance.h"
 #include "game/state/game_constants.h"
 #include "game/state/settings.h"
@@ -34,7 +35,7 @@ constexpr float kRewardListenerDelay = 2.0f;
 constexpr float kRewardBase = 400.0f;
 constexpr float kResetLift = 3.0f;
 constexpr float kResetShift = 3.0f;
-constexpr int kLastLevel = 10;
+constexpr int kLastLevel = kLevelCount;
 constexpr const char* kNoReward = "No Reward At the Moment";
 
 using GC = GameConstants;

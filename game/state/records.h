@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/state/catalogue.h"
+
 namespace mud::game {
 
 // The player's best run of each level, in the preferences store:
@@ -21,7 +23,7 @@ struct Record {
 class Records {
 public:
     static constexpr float kMaxTimeLeft = 3600;
-    static constexpr int kLevels = 10;
+    static constexpr int kLevels = kLevelCount;
 
     static std::string bestTimeKey(int level);
     static std::string starsKey(int level);
