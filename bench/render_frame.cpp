@@ -616,11 +616,13 @@ Rendered renderTown(int n) {
     return out;
 }
 
-// Rounds of the small and the big town in turn; each side's median main-thread time.
+// Rounds of the small and the big town in turn; each side's median main-thread time. More
+// rounds than a level's: the two differ by a fraction of a millisecond on a shared machine.
+constexpr int kTownRounds = 5;
 Row townRow() {
     std::vector<double> small, big;
     Rendered s, b;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < kTownRounds; ++i) {
         s = renderTown(8);
         small.push_back(s.mainCpuPerFrame);
         b = renderTown(16);
@@ -635,7 +637,7 @@ Row townRow() {
     const double ms4 = median(big), ms1 = median(small);
     return {"main thread, town of 16x16 blocks against 8x8, night, same street (" +
                 std::to_string(gWidth) + "x" + std::to_string(gHeight) + ", median of " +
-                std::to_string(kRounds) + " rounds of " + std::to_string(kFrames) + " frames)",
+                std::to_string(kTownRounds) + " rounds of " + std::to_string(kFrames) + " frames)",
             what(b, ms4),
             "8x8 blocks: " + what(s, ms1),
             ratio(ms4 / ms1),
