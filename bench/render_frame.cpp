@@ -14,6 +14,9 @@
 //   --first-play N               level N entered from the menu, its route driven: the longest
 //                                frame after GO (run with an empty Mesa shader cache)
 //   --memory-level N             render level N alone and report this process's peak memory
+//   --town                       the main thread's time a frame in a town of 8x8 blocks and in
+//                                one of 16x16 seen from the same street at night: it should
+//                                follow what is in view, not the size of the world
 //   --screenshot=FILE [--look=day|evening|night]   writes the built scene's picture instead
 //   --screenshot=FILE --level=N [--seconds=S]  writes level N's picture after S seconds of
 //                                driving (2)
@@ -37,6 +40,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/sdl_window.h"
@@ -112,6 +116,22 @@ GameObject* part(GameObject* parent, const char* name, const char* mesh, Vec3 at
     r.size = size;
     for (const char* m : mats) r.materials.push_back(m);
     return o;
+}
+
+// A street lamp: a pole with a lit bulb on top.
+void streetLamp(GameObject* parent, Vec3 at, float intensity) {
+    GameObject* lamp = World::get().createObject("Lamp", parent);
+    lamp->transform().setLocalPosition(at);
+    auto* pole = part(lamp, "Pole", "cylinder", {0, 2.5f, 0}, {"metal_dark"});
+    pole->getComponent<MeshRenderer>()->radius = 0.09f;
+    pole->getComponent<MeshRenderer>()->height = 5;
+    pole->getComponent<MeshRenderer>()->segments = 6;
+    auto* bulb = part(lamp, "Bulb", "sphere", {0, 5.1f, 0}, {"lamp_glow"});
+    bulb->getComponent<MeshRenderer>()->radius = 0.25f;
+    auto& l = bulb->addComponent<Light>();
+    l.color = {1, 0.85f, 0.6f, 1};
+    l.range = 14;
+    l.intensity = intensity;
 }
 
 GameObject* widget(GameObject* canvas, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
@@ -228,19 +248,7 @@ void buildLevel() {
     }
     for (int i = 0; i < 16; ++i) {
         float z = 110.0f + i * 16.0f, side = (i % 2) ? 1.0f : -1.0f, x = roadX(z) + side * 5.5f;
-        GameObject* lamp = World::get().createObject("Lamp");
-        lamp->transform().setPosition({x, ground(x, z), z});
-        auto* pole = part(lamp, "Pole", "cylinder", {0, 2.5f, 0}, {"metal_dark"});
-        pole->getComponent<MeshRenderer>()->radius = 0.09f;
-        pole->getComponent<MeshRenderer>()->height = 5;
-        pole->getComponent<MeshRenderer>()->segments = 6;
-        auto* bulb = part(lamp, "Bulb", "sphere", {0, 5.1f, 0}, {"lamp_glow"});
-        bulb->getComponent<MeshRenderer>()->radius = 0.25f;
-        auto& l = bulb->addComponent<Light>();
-        l.color = {1, 0.85f, 0.6f, 1};
-        l.range = 14;
-        l.intensity = night ? 1.4f : 0.0f;
-        bulb->setActive(true);
+        streetLamp(nullptr, {x, ground(x, z), z}, night ? 1.4f : 0.0f);
     }
     // Sheep crossing ahead.
     for (int i = 0; i < 10; ++i) {
@@ -536,6 +544,107 @@ Row firstPlay(const std::string& scene, int level, int frames) {
             verdict(longest <= 50)};
 }
 
+// A night town of n x n blocks on a flat ground, each block a pavement on its street square,
+// eight buildings (with colliders, as the game's have), a lamp at each corner and two trees;
+// the fog hides all beyond ~100 m, so from the middle street a bigger town shows the same.
+constexpr float kBlockPitch = 48.0f;
+void buildTown(int n) {
+    World::get().reset();
+    RenderSettings::reset();
+    RenderSettings::setSkybox("sky_night");
+    RenderSettings::setCustomReflection("cube_night");
+    RenderSettings::setFog(true);
+    RenderSettings::setFogDensity(0.02f);
+    RenderSettings::setSunColor({0.16f, 0.2f, 0.32f, 1});
+    RenderSettings::setSunDirection({0.3f, -0.6f, -0.5f});
+    RenderSettings::setAmbientLight({0.10f, 0.12f, 0.2f, 1});
+    Rng rng;
+    const char* facades[] = {"building_ochre", "building_grey", "building_brick", "building_white"};
+    const float half = kBlockPitch * float(n) * 0.5f;
+    for (int bz = 0; bz < n; ++bz) {
+        for (int bx = 0; bx < n; ++bx) {
+            GameObject* block = World::get().createObject("Block");
+            block->transform().setPosition(
+                {-half + (bx + 0.5f) * kBlockPitch, 0, -half + (bz + 0.5f) * kBlockPitch});
+            part(block, "Street", "box", {0, -0.05f, 0}, {"asphalt"},
+                 {kBlockPitch, 0.1f, kBlockPitch});
+            part(block, "Pavement", "box", {0, 0.08f, 0}, {"pavement"}, {36, 0.16f, 36});
+            for (int i = 0; i < 8; ++i) {
+                // Two along each side, facing the streets.
+                const int side = i / 2;
+                const float along = (i % 2) ? 7.5f : -7.5f, h = rng.range(8, 24);
+                const Vec3 at = side == 0   ? Vec3{along, 0, -11}
+                                : side == 1 ? Vec3{along, 0, 11}
+                                : side == 2 ? Vec3{-11, 0, along}
+                                            : Vec3{11, 0, along};
+                GameObject* b = part(block, "Building", "box", {at.x, h * 0.5f, at.z},
+                                     {facades[(i + bx + bz) % 4]}, {13, h, 12});
+                b->addComponent<BoxCollider>();
+            }
+            for (int i = 0; i < 4; ++i) {
+                const float x = (i % 2) ? 17.0f : -17.0f, z = (i / 2) ? 17.0f : -17.0f;
+                streetLamp(block, {x, 0, z}, 1.4f);
+            }
+            for (float x : {-4.0f, 4.0f}) {
+                GameObject* tree = World::get().createObject("Tree", block);
+                tree->transform().setLocalPosition({x, 0, 0});
+                auto* trunk = part(tree, "Trunk", "cylinder", {0, 1.2f, 0}, {"bark"});
+                trunk->getComponent<MeshRenderer>()->radius = 0.25f;
+                trunk->getComponent<MeshRenderer>()->height = 2.4f;
+                auto* crown = part(tree, "Crown", "sphere", {0, 3.6f, 0}, {"leaves"});
+                crown->getComponent<MeshRenderer>()->radius = 1.8f;
+            }
+        }
+    }
+    GameObject* cam = World::get().createObject("Camera");
+    cam->transform().setPosition({0, 3, -30});
+    cam->transform().setEulerAngles({8, 0, 0});
+    auto& c = cam->addComponent<Camera>();
+    c.farClipPlane = 600;
+}
+
+// The town of n x n blocks while the camera drives 24 m up the middle street.
+Rendered renderTown(int n) {
+    Rendered out;
+    buildTown(n);
+    warm(kWarmUp);
+    Transform& cam = Camera::main()->transform();
+    out.frames = timeFrames(kFrames, [&] { cam.translate({0, 0, 0.1f}, Space::World); });
+    out.cpuPerFrame = gCpuPerFrame;
+    out.mainCpuPerFrame = gMainCpuPerFrame;
+    out.stats = gFrame->renderer.stats();
+    return out;
+}
+
+// Rounds of the small and the big town in turn; each side's median main-thread time. More
+// rounds than a level's: the two differ by a fraction of a millisecond on a shared machine.
+constexpr int kTownRounds = 5;
+Row townRow() {
+    std::vector<double> small, big;
+    Rendered s, b;
+    for (int i = 0; i < kTownRounds; ++i) {
+        s = renderTown(8);
+        small.push_back(s.mainCpuPerFrame);
+        b = renderTown(16);
+        big.push_back(b.mainCpuPerFrame);
+    }
+    World::get().reset();
+    auto what = [](const Rendered& r, double mainMs) {
+        return ms(mainMs) + " on the main thread a frame (wall mean " + ms(mean(r.frames)) + ", " +
+               std::to_string(r.stats.drawCalls) + " draw calls, " +
+               std::to_string(r.stats.triangles) + " triangles)";
+    };
+    const double ms4 = median(big), ms1 = median(small);
+    return {"main thread, town of 16x16 blocks against 8x8, night, same street (" +
+                std::to_string(gWidth) + "x" + std::to_string(gHeight) + ", median of " +
+                std::to_string(kTownRounds) + " rounds of " + std::to_string(kFrames) + " frames)",
+            what(b, ms4),
+            "8x8 blocks: " + what(s, ms1),
+            ratio(ms4 / ms1),
+            "ratio <= 1.25",
+            verdict(ms4 <= 1.25 * ms1)};
+}
+
 void parseLevels(const char* text, int& first, int& last) {
     std::sscanf(text, "%d-%d", &first, &last);
     if (last < first) last = first;
@@ -546,6 +655,7 @@ void parseLevels(const char* text, int& first, int& last) {
 int main(int argc, char** argv) {
     std::string shot;
     int first = 1, last = 10, memoryLevel = 0, shotLevel = 0, firstPlayLevel = 0;
+    bool town = false;
     double shotSeconds = 2;
     RenderScaleChoice scaleChoice{false, 1.0f};  // the full size unless asked
     for (int i = 1; i < argc; ++i) {
@@ -574,6 +684,8 @@ int main(int argc, char** argv) {
             firstPlayLevel = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--memory-level") == 0 && i + 1 < argc) {
             memoryLevel = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--town") == 0) {
+            town = true;
         }
     }
     RenderScale::setChoice(scaleChoice);
@@ -614,6 +726,10 @@ int main(int argc, char** argv) {
     const LevelScene scene = levelScene();
     const std::string label = scene.label.empty() ? "" : ", " + scene.label;
     printHeader();
+    if (town) {
+        print(townRow());
+        return 0;
+    }
     if (firstPlayLevel > 0) {
         print(firstPlay(scene.name, firstPlayLevel, 3600));
         return 0;

@@ -159,6 +159,7 @@ void World::removeSystem(EngineSystem* system) {
 
 void World::componentAttached(Component& c) {
     c.sequence_ = nextSequence_++;
+    ++componentSetVersion_;
     all_.push_back(&c);
     TypeList*& list = typeListOf_[c.type_];
     if (!list) {
@@ -179,6 +180,7 @@ void World::forgetComponents(const std::vector<Component*>& comps) {
 void World::dropComponents(const std::vector<Component*>& sortedGone) {
     liveDirty_ = true;
     if (sortedGone.empty()) return;
+    ++componentSetVersion_;
     auto gone = [&](Component* c) {
         return std::binary_search(sortedGone.begin(), sortedGone.end(), c);
     };

@@ -55,6 +55,9 @@ public:
     // Grows with every component added: a walk that saw this count has seen every component
     // still there, until it changes.
     unsigned long componentsAdded() const { return nextSequence_; }
+    // Changes whenever a component is added or forgotten: a list taken from forEachComponent
+    // holds no freed component while this stays the same.
+    unsigned long componentSetVersion() const { return componentSetVersion_; }
     // Every root of the active scene then of the surviving objects.
     std::vector<GameObject*> roots() const;
 
@@ -142,6 +145,7 @@ private:
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     unsigned long nextSequence_ = 1;
+    unsigned long componentSetVersion_ = 0;
     unsigned long nextCallOrder_ = 1;
     double fixedAccumulator_ = 0;
     friend class GameObject;

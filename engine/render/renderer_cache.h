@@ -23,6 +23,13 @@ struct RendererCache {
     std::vector<std::string> materialNames;
     std::vector<int> materialIds;
     unsigned materialsFrame = ~0u;  // the frame the names were last compared in
+    // A sphere around every piece it was last culled as, while its transform is at this
+    // version and its mesh as it was: wholly out of view or in the fog, it is skipped whole.
+    bool reachKnown = false;
+    unsigned reachAt = 0;
+    Vec3 reachCentre;
+    float reachRadius = 0;
+    int reachPieces = 0;
     // Terrain samples for terrainHeight, with the shape key they belong to.
     std::string terrainKey;
     std::vector<float> terrainSamples;

@@ -314,15 +314,23 @@ void SceneRenderer::collect() {
     fogReach_ = f_.fog.a > 0 ? 1.98f / f_.fog.a : 1e30f;
     const float fogReach = fogReach_;
 
-    for (Component* comp : World::get().liveComponents()) {
+    refreshDrawables();
+    for (const Drawable& d : drawables_) {
+        Component* comp = d.component;
         if (!comp->isActiveAndEnabled()) continue;
-        const Role role = roleOf(*comp);
-        if (role == Role::None) continue;
+        const Role role = d.role;
         if (role == Role::Renderer) {
             auto* r = static_cast<Renderer*>(comp);
+            RendererCache& c = r->cache();
+            const Transform& own = r->transform();
+            // Most of a world stands still out of view: it costs a sphere test, not its pieces.
+            if (c.reachKnown && c.reachAt == own.version() && c.meshVersion == r->meshVersion() &&
+                c.generation == meshes_.generation() && culledWhole(c.reachCentre, c.reachRadius)) {
+                objectsCulled_ += c.reachPieces;
+                continue;
+            }
             resolve(*r);
-            const RendererCache& c = r->cache();
-            const Transform* t = &r->transform();
+            const Transform* t = &own;
             if (auto* sk = asComponent<SkinnedMeshRenderer>(r); sk && sk->rootBone) {
                 t = &sk->rootBone->transform();
             }
@@ -331,12 +339,25 @@ void SceneRenderer::collect() {
                 float s = col == 0 ? c.shapeScale.x : col == 1 ? c.shapeScale.y : c.shapeScale.z;
                 for (int i = 0; i < 3; ++i) model.m[col * 4 + i] *= s;
             }
+            reachMin_ = Vec3{1e30f, 1e30f, 1e30f};
+            reachMax_ = Vec3{-1e30f, -1e30f, -1e30f};
+            reachPieces_ = 0;
+            // A ground's pieces change their detail with distance: it is not skipped whole.
+            const bool ground = !c.box && !meshes_.entry(c.mesh).coarse[0].empty();
             if (c.box) {
                 addBox(*r, c, model);
-            } else if (!meshes_.entry(c.mesh).coarse[0].empty()) {
+            } else if (ground) {
                 addGround(*r, c, model);
             } else {
                 addMesh(*r, c, c.mesh, model);
+            }
+            c.reachKnown = !ground && !c.fromCollider && t == &own && reachPieces_ > 0;
+            if (c.reachKnown) {
+                c.reachAt = own.version();
+                c.reachCentre = (reachMin_ + reachMax_) * 0.5f;
+                // A little more, for rounding: skipped whole only where each piece would be.
+                c.reachRadius = (reachMax_ - reachMin_).length() * 0.5f * 1.0001f + 1e-3f;
+                c.reachPieces = reachPieces_;
             }
         } else if (role == Role::Light) {
             auto* l = static_cast<Light*>(comp);
@@ -420,6 +441,20 @@ void SceneRenderer::collect() {
     }
 }
 
+void SceneRenderer::refreshDrawables() {
+    World& world = World::get();
+    if (drawablesAt_ == world.componentSetVersion()) return;
+    drawablesAt_ = world.componentSetVersion();
+    drawables_.clear();
+    world.forEachComponent([&](Component& c) {
+        if (const Role role = roleOf(c); role != Role::None) drawables_.push_back({&c, role});
+    });
+}
+
+bool SceneRenderer::culledWhole(Vec3 centre, float radius) const {
+    return !visible(centre, radius) || distance(centre, f_.camPos) - radius > fogReach_;
+}
+
 // What a component is to the renderer, found once per component type: most of a scene's
 // components (colliders, scripts) are none of these, and each cast would cost a lookup.
 SceneRenderer::Role SceneRenderer::roleOf(Component& c) {
@@ -487,6 +522,11 @@ void SceneRenderer::addMesh(const Renderer& r, const RendererCache& c, int mesh,
     Vec3 ext{half.x * column(model, 0).length(), half.y * column(model, 1).length(),
              half.z * column(model, 2).length()};
     const float radius = ext.length();
+    reachMin_ = {std::min(reachMin_.x, centre.x - radius), std::min(reachMin_.y, centre.y - radius),
+                 std::min(reachMin_.z, centre.z - radius)};
+    reachMax_ = {std::max(reachMax_.x, centre.x + radius), std::max(reachMax_.y, centre.y + radius),
+                 std::max(reachMax_.z, centre.z + radius)};
+    ++reachPieces_;
     if (!visible(centre, radius) || distance(centre, f_.camPos) - radius > fogReach_) {
         ++objectsCulled_;
         return;

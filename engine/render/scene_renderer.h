@@ -84,6 +84,15 @@ private:
 
     enum class Role : uint8_t { None, Renderer, Light, Particles, Line };
     Role roleOf(Component& c);
+    struct Drawable {
+        Component* component;
+        Role role;
+    };
+    // Every component the frame may draw, in creation order (the live list's), taken again
+    // only when components come or go: most of a town's components are neither.
+    void refreshDrawables();
+    // Out of view or deep in the fog by a sphere around all of a renderer's pieces.
+    bool culledWhole(Vec3 centre, float radius) const;
     void resolve(Renderer& r);
     void resolveMaterials(const Renderer& r);
     void addMesh(const Renderer& r, const RendererCache& c, int mesh, const Mat4& model,
@@ -187,6 +196,11 @@ private:
     std::vector<Occluder> occluders_;
     std::vector<char> shownScratch_;
     std::unordered_map<const TypeInfo*, Role> roles_;
+    std::vector<Drawable> drawables_;
+    unsigned long drawablesAt_ = ~0ul;  // the World's component set they were taken from
+    // The box around the spheres the renderer being collected was culled by, piece by piece.
+    Vec3 reachMin_, reachMax_;
+    int reachPieces_ = 0;
     OcclusionBuffer occlusion_;
     std::vector<Run> runs_;
     std::vector<LightSlot> lights_;

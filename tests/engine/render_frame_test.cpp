@@ -473,6 +473,31 @@ TEST_F(RenderFrame, SameMeshAndMaterialDrawAsOneInstancedCallAndHiddenOnesAreCul
     EXPECT_EQ(s.triangles, 100 * 12);
 }
 
+// Still objects out of view are skipped whole from the second frame on; each is drawn again
+// once it or a parent moves, its mesh grows into view, or it is new, and a big box out of view
+// still counts each of its tiles.
+TEST_F(RenderFrame, WhatIsSkippedOutOfViewShowsOnceItMovesOrGrowsIntoView) {
+    camera();
+    GameObject* parent = World::get().createObject("Parent");
+    object("Child", "box", {0, 0, -10}).gameObject().setParent(parent);
+    MeshRenderer& growing = object("Growing", "box", {0, 0, -10});
+    object("Street", "box", {0, -2, -200}).size = {120, 0.1f, 120};  // 3 x 3 tiles
+    w().frames(2);
+    EXPECT_EQ(w().renderer().stats().objectsCulled, 2 + 9);
+    EXPECT_EQ(w().renderer().stats().objectsDrawn, 0);
+
+    parent->transform().setPosition({0, 0, 30});
+    growing.size = {1, 1, 40};
+    growing.markMeshDirty();
+    object("New", "box", {0, 0, 10});
+    w().frames(1);
+    EXPECT_EQ(w().renderer().stats().objectsCulled, 9);
+    EXPECT_EQ(w().renderer().stats().objectsDrawn, 3);
+    destroy(parent);
+    w().frames(2);
+    EXPECT_EQ(w().renderer().stats().objectsDrawn, 2);
+}
+
 // A building hides what stands wholly behind it, and only that: a box peeking over its roof
 // or past its side, one in front and one reaching the camera stay. The facade along the street
 // reaches behind the camera and still hides the yard behind it.
