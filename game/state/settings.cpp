@@ -21,7 +21,7 @@ namespace mud::game {
 
 namespace {
 
-constexpr std::array<SettingSpec, 8> kTable{{
+constexpr std::array<SettingInfo, 8> kTable{{
     {Setting::MusicVolume, "musicVolume", false, 100, 0, 100},
     {Setting::EffectsVolume, "effectsVolume", false, 100, 0, 100},
     {Setting::ControlMode, "controlMode", false, 0, 0, 2},
@@ -58,7 +58,7 @@ State& state() {
     return s;
 }
 
-Raw readRaw(const SettingSpec& s) {
+Raw readRaw(const SettingInfo& s) {
     Raw r;
     r.present = Prefs::hasKey(s.key);
     if (!r.present) return r;
@@ -71,7 +71,7 @@ Raw readRaw(const SettingSpec& s) {
 }
 
 // A value of another type has had its log line from the store already.
-bool wrongType(const SettingSpec& s, const Raw& r) {
+bool wrongType(const SettingInfo& s, const Raw& r) {
     if (!s.isFloat) return r.value == kIntWrongType;
     if (!std::isnan(r.value)) return false;
     for (const Prefs::Entry& e : Prefs::entries()) {
@@ -81,7 +81,7 @@ bool wrongType(const SettingSpec& s, const Raw& r) {
     return false;
 }
 
-double validate(const SettingSpec& s, const Raw& r, bool report) {
+double validate(const SettingInfo& s, const Raw& r, bool report) {
     if (!r.present) return s.defaultValue;
     const bool ok = !wrongType(s, r) && std::isfinite(r.value) && r.value >= s.minValue &&
                     r.value <= s.maxValue;
@@ -148,27 +148,27 @@ public:
 
 }  // namespace
 
-std::span<const SettingSpec> Settings::table() {
+std::span<const SettingInfo> Settings::table() {
     return kTable;
 }
 
-const SettingSpec& Settings::spec(Setting s) {
+const SettingInfo& Settings::info(Setting s) {
     return kTable[static_cast<size_t>(s)];
 }
 
 double Settings::get(Setting s) {
-    const SettingSpec& sp = spec(s);
-    return validate(sp, readRaw(sp), false);
+    const SettingInfo& in = info(s);
+    return validate(in, readRaw(in), false);
 }
 
 void Settings::set(Setting s, double value) {
-    const SettingSpec& sp = spec(s);
-    if (std::isnan(value)) value = sp.defaultValue;
-    value = std::clamp(value, sp.minValue, sp.maxValue);
-    if (sp.isFloat) {
-        Prefs::setFloat(sp.key, static_cast<float>(value));
+    const SettingInfo& in = info(s);
+    if (std::isnan(value)) value = in.defaultValue;
+    value = std::clamp(value, in.minValue, in.maxValue);
+    if (in.isFloat) {
+        Prefs::setFloat(in.key, static_cast<float>(value));
     } else {
-        Prefs::setInt(sp.key, static_cast<int>(std::lround(value)));
+        Prefs::setInt(in.key, static_cast<int>(std::lround(value)));
     }
     refresh();
 }

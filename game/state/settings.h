@@ -35,7 +35,7 @@ enum class Setting {
     Vibration,
 };
 
-struct SettingSpec {
+struct SettingInfo {
     Setting setting;
     std::string_view key;
     bool isFloat;
@@ -44,8 +44,8 @@ struct SettingSpec {
 
 class Settings {
 public:
-    static std::span<const SettingSpec> table();
-    static const SettingSpec& spec(Setting s);
+    static std::span<const SettingInfo> table();
+    static const SettingInfo& info(Setting s);
 
     // The stored value, or its default when absent or damaged.
     static double get(Setting s);

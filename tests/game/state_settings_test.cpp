@@ -82,12 +82,12 @@ TEST_F(SettingsTest, EachSettingHasItsKeyDefaultRangeAndFallsBackWithOneLine) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.key);
-        const SettingSpec& spec = Settings::spec(r.setting);
-        EXPECT_EQ(spec.key, r.key);
-        EXPECT_EQ(spec.isFloat, r.isFloat);
-        EXPECT_EQ(spec.defaultValue, r.defaultValue);
-        EXPECT_FLOAT_EQ(spec.minValue, r.minValue);
-        EXPECT_FLOAT_EQ(spec.maxValue, r.maxValue);
+        const SettingInfo& info = Settings::info(r.setting);
+        EXPECT_EQ(info.key, r.key);
+        EXPECT_EQ(info.isFloat, r.isFloat);
+        EXPECT_EQ(info.defaultValue, r.defaultValue);
+        EXPECT_FLOAT_EQ(info.minValue, r.minValue);
+        EXPECT_FLOAT_EQ(info.maxValue, r.maxValue);
 
         // What is stored, what it reads as, and how many log lines that costs.
         using Stored = std::variant<std::monostate, int, float, std::string>;
@@ -137,7 +137,7 @@ TEST_F(SettingsTest, SettingAValueKeepsItInRangeAndAppliesItAtOnce) {
     EXPECT_EQ(RenderQuality::maxLamps(), 4);
 }
 
-// The spec's own steps, full volume in the menus and 0.05 in gameplay, sit inside the choice.
+// The game's own music steps, full volume in the menus and 0.05 in gameplay, sit inside the choice.
 TEST_F(SettingsTest, TheMusicVolumeScalesTheMusicAloneAndTheEffectsTheRest) {
     AudioSource music, click;
     music.channel = AudioSource::Channel::Music;
