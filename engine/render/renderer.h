@@ -62,7 +62,7 @@ public:
     // Terrain height at a local (x, z), from the same samples the mesh uses; 0 off the grid.
     float terrainHeight(float x, float z) const;
 
-    // The renderer's own resolved mesh and materials; see scene_renderer.cpp.
+    // The renderer's own resolved mesh and materials; see scene_collect.cpp.
     RendererCache& cache() const { return *cache_; }
 
 private:

@@ -30,7 +30,8 @@ struct TypeInfo;
 // The 3D pass: from the main camera, the sky dome, then every active renderer that is in
 // view, not wholly behind a big solid box and not a speck, grouped by program variant, mesh and
 // lamps into instanced draws; then the sun, moon and stars, see-through surfaces and
-// camera-facing quads (lamp halos, lines, particles).
+// camera-facing quads (lamp halos, lines, particles). Its parts are split across files by
+// seam: scene_renderer.cpp's opening comment lists them.
 class SceneRenderer {
 public:
     bool init();
@@ -101,7 +102,6 @@ private:
     void addGround(const Renderer& r, const RendererCache& c, const Mat4& model);
     void setupFrame(Camera& cam, int width, int height, const Skybox& sky);
     void collect();
-    void collectLights();
     void cullHidden();
     bool visible(Vec3 centre, float radius) const;
     void drawItems(std::vector<DrawItem>& items, bool transparent, RenderStats& stats);
