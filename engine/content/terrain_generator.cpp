@@ -7,6 +7,7 @@
 #include "engine/content/terrain_path.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/math/noise.h"
 #include "engine/physics/terrain_collider.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -20,37 +21,6 @@ constexpr int kMaxCells = 1024;
 constexpr int kMaxTiles = 64;
 constexpr int kMaxOctaves = 16;
 constexpr float kRibbonStep = 2.0f;
-
-float hash2(int x, int z, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff) * 2.0f - 1.0f;
-}
-
-float valueNoise(float x, float z, int seed) {
-    int ix = static_cast<int>(std::floor(x)), iz = static_cast<int>(std::floor(z));
-    float fx = x - ix, fz = z - iz;
-    fx = fx * fx * (3 - 2 * fx);
-    fz = fz * fz * (3 - 2 * fz);
-    float a = hash2(ix, iz, seed), b = hash2(ix + 1, iz, seed);
-    float c = hash2(ix, iz + 1, seed), d = hash2(ix + 1, iz + 1, seed);
-    return lerpf(lerpf(a, b, fx), lerpf(c, d, fx), fz);
-}
-
-// Octaves of value noise, each half the size and half the strength; about -1..1.
-float fractalNoise(float x, float z, int seed, int octaves) {
-    float sum = 0, weight = 1, total = 0;
-    for (int o = 0; o < std::max(octaves, 1); ++o) {
-        sum += valueNoise(x, z, seed + o * 101) * weight;
-        total += weight;
-        x *= 2.0f;
-        z *= 2.0f;
-        weight *= 0.5f;
-    }
-    return sum / total;
-}
 
 float smoothstep01(float t) {
     t = clampf(t, 0, 1);
@@ -115,24 +85,26 @@ void TerrainGenerator::ensureGenerated() {
     dz_ = depth / cells;
     shapeLand();
     applyFeatures();
-    clearance_.assign(samples_.size(), kFarAway);
+    clearance_ = ground_;
+    clearance_.heights.assign(ground_.heights.size(), kFarAway);
     surface_.assign(static_cast<size_t>(surfaceSide()) * surfaceSide(), Surface::Grass);
     auto paths = gameObject().getComponentsInChildren<TerrainPath>(true);
     std::stable_sort(paths.begin(), paths.end(), [](TerrainPath* a, TerrainPath* b) {
         return a->kind == TerrainPath::Kind::River && b->kind != TerrainPath::Kind::River;
     });
     for (TerrainPath* p : paths) layPath(*p);
-    for (float& h : samples_) h = clampf(h, 0, maxHeight);
+    for (float& h : ground_.heights) h = clampf(h, 0, maxHeight);
     buildTiles();
 }
 
 void TerrainGenerator::shapeLand() {
-    samples_.assign(static_cast<size_t>(side()) * side(), baseHeight);
+    ground_ = HeightField{side(), side(), width, depth, {}};
+    ground_.heights.assign(static_cast<size_t>(side()) * side(), baseHeight);
     const float size = std::max(featureSize, 1.0f);
     for (int j = 0; j < side(); ++j) {
         for (int i = 0; i < side(); ++i) {
             float x = origin_.x + i * dx_, z = origin_.z + j * dz_;
-            sampleRef(i, j) =
+            ground_.at(i, j) =
                 baseHeight + amplitude * fractalNoise(x / size, z / size, seed, octaves);
         }
     }
@@ -150,7 +122,7 @@ void TerrainGenerator::applyFeatures() {
             for (int i = i0; i <= i1; ++i) {
                 float d =
                     std::hypot(origin_.x + i * dx_ - centre.x, origin_.z + j * dz_ - centre.z);
-                float& h = sampleRef(i, j);
+                float& h = ground_.at(i, j);
                 if (f->shape == TerrainFeature::Shape::Raise) {
                     float t = d / std::max(f->radius, 0.01f);
                     if (t < 1) h += f->height * (1 - t * t) * (1 - t * t);
@@ -198,7 +170,7 @@ void TerrainGenerator::layPath(TerrainPath& path) {
         float height;
     };
     std::vector<Touch> touched;
-    std::vector<int> slot(samples_.size(), -1);
+    std::vector<int> slot(ground_.heights.size(), -1);
     for (size_t k = 0; k + 1 < pts.size(); ++k) {
         Vec3 a = pts[k], b = pts[k + 1];
         int i0 = std::max(0, static_cast<int>((std::min(a.x, b.x) - reach - origin_.x) / dx_));
@@ -229,9 +201,10 @@ void TerrainGenerator::layPath(TerrainPath& path) {
         float w = t.distance <= inner
                       ? 1
                       : 1 - smoothstep01((t.distance - inner) / std::max(path.shoulder, 0.01f));
-        float& h = samples_[t.index];
+        float& h = ground_.heights[t.index];
         h = river ? lerpf(h, std::min(h, t.height), w) : lerpf(h, t.height, w);
-        clearance_[t.index] = std::min(clearance_[t.index], t.distance - half);
+        float& clear = clearance_.heights[t.index];
+        clear = std::min(clear, t.distance - half);
     }
 
     stampSurface(pts, half, river ? Surface::Water : Surface::Mud);
@@ -307,7 +280,7 @@ void TerrainGenerator::buildTiles() {
             heights.reserve(static_cast<size_t>(per + 1) * (per + 1));
             for (int j = b * per; j <= (b + 1) * per; ++j) {
                 for (int i = a * per; i <= (a + 1) * per; ++i)
-                    heights.push_back(sample(i, j) - origin_.y);
+                    heights.push_back(ground_.at(i, j) - origin_.y);
             }
             auto& collider = tile->addComponent<TerrainCollider>();
             collider.width = tileW;
@@ -329,32 +302,14 @@ void TerrainGenerator::buildTiles() {
     }
 }
 
-float TerrainGenerator::gridValue(const std::vector<float>& grid, float lx, float lz) const {
-    float fx = clampf(lx / dx_, 0, static_cast<float>(cells));
-    float fz = clampf(lz / dz_, 0, static_cast<float>(cells));
-    int i = std::min(static_cast<int>(fx), cells - 1),
-        j = std::min(static_cast<int>(fz), cells - 1);
-    fx -= i;
-    fz -= j;
-    auto at = [&](int ii, int jj) { return grid[static_cast<size_t>(jj) * side() + ii]; };
-    float a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
-    // The two triangles of a cell as the height field splits it: (a, b, c) and (d, c, b).
-    return fx + fz <= 1 ? a + (b - a) * fx + (c - a) * fz
-                        : d + (c - d) * (1 - fx) + (b - d) * (1 - fz);
-}
-
-float TerrainGenerator::gridHeight(float lx, float lz) const {
-    if (samples_.empty()) return baseHeight;
-    return gridValue(samples_, lx, lz);
-}
-
 float TerrainGenerator::heightAt(Vec3 world) const {
-    return gridHeight(world.x - origin_.x, world.z - origin_.z);
+    if (!ground_.valid()) return baseHeight;
+    return ground_.heightAt(world.x - origin_.x, world.z - origin_.z);
 }
 
 float TerrainGenerator::clearanceAt(Vec3 world) const {
-    if (clearance_.empty()) return kFarAway;
-    return gridValue(clearance_, world.x - origin_.x, world.z - origin_.z);
+    if (!clearance_.valid()) return kFarAway;
+    return clearance_.heightAt(world.x - origin_.x, world.z - origin_.z);
 }
 
 Surface TerrainGenerator::surfaceAt(Vec3 world) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/math/height_field.h"
 #include "engine/physics/surface.h"
 
 namespace mud {
@@ -46,7 +47,7 @@ public:
     // The surface the tiles give a wheel at a world point: mud on a road, water in a river's
     // bed, grass elsewhere.
     Surface surfaceAt(Vec3 world) const;
-    const std::vector<float>& samples() const { return samples_; }
+    const std::vector<float>& samples() const { return ground_.heights; }
 
     // The first live generator, for helpers without an explicit reference.
     static TerrainGenerator* find();
@@ -55,10 +56,6 @@ public:
 
 private:
     int side() const { return cells + 1; }
-    float sample(int i, int j) const { return samples_[static_cast<size_t>(j) * side() + i]; }
-    float& sampleRef(int i, int j) { return samples_[static_cast<size_t>(j) * side() + i]; }
-    float gridHeight(float lx, float lz) const;
-    float gridValue(const std::vector<float>& grid, float lx, float lz) const;
     void shapeLand();
     void applyFeatures();
     void layPath(TerrainPath& path);
@@ -66,8 +63,8 @@ private:
     void stampSurface(const std::vector<Vec3>& centre, float half, Surface kind);
     int surfaceSide() const { return cells * kSurfaceCellsPerCell; }
 
-    std::vector<float> samples_;
-    std::vector<float> clearance_;
+    HeightField ground_;     // (cells + 1)^2 samples over the whole field, from its corner
+    HeightField clearance_;  // on the same grid
     // The ground the wheels feel: grass, the roads' mud and the rivers' beds, finer than the
     // height cells so that a wheel on the ribbon's edge reads the ribbon.
     static constexpr int kSurfaceCellsPerCell = 4;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/math/noise.h"
 
 namespace mud {
 
@@ -15,24 +15,6 @@ namespace {
 
 constexpr int kMaxSamplesPerSide = 4097;
 constexpr int kOctaves = 4;
-
-float lattice(int x, int z, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return static_cast<float>(h & 0xffffff) / static_cast<float>(0x1000000);
-}
-
-float valueNoise(float x, float z, int seed) {
-    float fx0 = std::floor(x), fz0 = std::floor(z);
-    int ix = static_cast<int>(fx0), iz = static_cast<int>(fz0);
-    float fx = x - fx0, fz = z - fz0;
-    float sx = fx * fx * (3 - 2 * fx), sz = fz * fz * (3 - 2 * fz);
-    float a = lerpf(lattice(ix, iz, seed), lattice(ix + 1, iz, seed), sx);
-    float b = lerpf(lattice(ix, iz + 1, seed), lattice(ix + 1, iz + 1, seed), sx);
-    return lerpf(a, b, sz);
-}
 
 }  // namespace
 
@@ -89,19 +71,21 @@ Surface TerrainCollider::surfaceAt(Vec3 world) const {
 }
 
 void TerrainCollider::prepareShape() {
+    field_.width = width;
+    field_.depth = depth;
     if (!heights.empty()) {
-        if (heights == samples_ && sampleColumns_ == columns && sampleRows_ == rows) return;
+        if (heights == field_.heights && field_.columns == columns && field_.rows == rows) return;
         generatedFrom_ = Recipe{-1, -1, 0, 0, 0, 0, 0};
-        samples_ = heights;
-        sampleColumns_ = columns;
-        sampleRows_ = rows;
+        field_.heights = heights;
+        field_.columns = columns;
+        field_.rows = rows;
         ++version_;
         noteShapeWrite();
         return;
     }
     Recipe recipe{columns, rows, seed, amplitude, featureSize, width, depth};
     if (recipe == generatedFrom_ &&
-        static_cast<size_t>(sampleColumns_) * sampleRows_ == samples_.size()) {
+        static_cast<size_t>(field_.columns) * field_.rows == field_.heights.size()) {
         return;
     }
     generatedFrom_ = recipe;
@@ -111,51 +95,33 @@ void TerrainCollider::prepareShape() {
     std::vector<float> generated(static_cast<size_t>(c) * static_cast<size_t>(r), 0.0f);
     if (sane && amplitude != 0) {
         float feature = std::max(featureSize, 1e-3f);
-        float norm = 0;
-        for (int o = 0; o < kOctaves; ++o) norm += std::ldexp(1.0f, -o);
         for (int z = 0; z < r; ++z) {
             for (int x = 0; x < c; ++x) {
                 float wx = width * float(x) / float(c - 1) / feature;
                 float wz = depth * float(z) / float(r - 1) / feature;
-                float h = 0;
-                for (int o = 0; o < kOctaves; ++o) {
-                    float f = std::ldexp(1.0f, o);
-                    h += valueNoise(wx * f, wz * f, seed + o) / f;
-                }
-                generated[static_cast<size_t>(z) * c + x] = amplitude * h / norm;
+                float h = 0.5f + 0.5f * fractalNoise(wx, wz, seed, kOctaves);
+                generated[static_cast<size_t>(z) * c + x] = amplitude * h;
             }
         }
     }
-    if (generated == samples_ && sampleColumns_ == c && sampleRows_ == r) return;
-    samples_ = std::move(generated);
-    sampleColumns_ = c;
-    sampleRows_ = r;
+    if (generated == field_.heights && field_.columns == c && field_.rows == r) return;
+    field_.heights = std::move(generated);
+    field_.columns = c;
+    field_.rows = r;
     ++version_;
     noteShapeWrite();
 }
 
-// Interpolates on the same two triangles per cell as the physics height field, so a wheel
-// and a placed object agree on the ground.
 float TerrainCollider::heightAt(float x, float z) const {
-    int c = sampleColumns_, r = sampleRows_;
-    if (c < 2 || r < 2 || samples_.size() != static_cast<size_t>(c) * r) return 0;
-    float gx = std::clamp(x / (width / float(c - 1)), 0.0f, float(c - 1));
-    float gz = std::clamp(z / (depth / float(r - 1)), 0.0f, float(r - 1));
-    int ix = std::min(static_cast<int>(gx), c - 2);
-    int iz = std::min(static_cast<int>(gz), r - 2);
-    float fx = gx - float(ix), fz = gz - float(iz);
-    auto at = [&](int i, int j) { return samples_[static_cast<size_t>(j) * c + i]; };
-    float h00 = at(ix, iz), h10 = at(ix + 1, iz), h01 = at(ix, iz + 1), h11 = at(ix + 1, iz + 1);
-    if (fx + fz <= 1) return h00 + fx * (h10 - h00) + fz * (h01 - h00);
-    return h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
+    return field_.heightAt(x, z);
 }
 
 void TerrainCollider::shape(ShapeDesc& out) const {
     out.kind = ShapeDesc::Kind::HeightField;
     out.size = {width, 0, depth};
-    out.heights = &samples_;
-    out.columns = sampleColumns_;
-    out.rows = sampleRows_;
+    out.heights = &field_.heights;
+    out.columns = field_.columns;
+    out.rows = field_.rows;
     out.dataVersion = version_;
 }
 

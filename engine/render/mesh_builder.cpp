@@ -6,7 +6,8 @@
 #include <functional>
 #include <unordered_map>
 
-#include "engine/physics/terrain_collider.h"
+#include "engine/math/height_field.h"
+#include "engine/math/noise.h"
 #include "engine/render/renderer.h"
 
 namespace mud {
@@ -161,32 +162,14 @@ void buildRevolved(Builder& b, float r, float h, int seg, bool cone) {
     b.endPart();
 }
 
-float hash2(int x, int z, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff);
-}
-
-float valueNoise(float x, float z, int seed) {
-    int ix = static_cast<int>(std::floor(x)), iz = static_cast<int>(std::floor(z));
-    float fx = x - ix, fz = z - iz;
-    fx = fx * fx * (3 - 2 * fx);
-    fz = fz * fz * (3 - 2 * fz);
-    float a = hash2(ix, iz, seed), b = hash2(ix + 1, iz, seed);
-    float c = hash2(ix, iz + 1, seed), d = hash2(ix + 1, iz + 1, seed);
-    return lerpf(lerpf(a, b, fx), lerpf(c, d, fx), fz);
-}
-
-// The collider's grid: origin at a corner, each cell split along its other diagonal.
-void buildGridTerrain(Builder& b, const MeshShape& s) {
-    const int c = s.gridColumns, r = s.gridRows;
-    const float dx = s.size.x / float(c - 1), dz = s.size.z / float(r - 1);
+// A height field: origin at a corner, each cell split along its other diagonal.
+void buildGridTerrain(Builder& b, const HeightField& f) {
+    const int c = f.columns, r = f.rows;
+    const float dx = f.width / float(c - 1), dz = f.depth / float(r - 1);
     auto at = [&](int i, int j) {
         i = std::clamp(i, 0, c - 1);
         j = std::clamp(j, 0, r - 1);
-        return Vec3(i * dx, s.heights[size_t(j) * c + i], j * dz);
+        return Vec3(i * dx, f.at(i, j), j * dz);
     };
     for (int j = 0; j < r; ++j) {
         for (int i = 0; i < c; ++i) {
@@ -206,7 +189,7 @@ void buildGridTerrain(Builder& b, const MeshShape& s) {
 }
 
 void buildTerrain(Builder& b, const MeshShape& s) {
-    if (s.gridColumns >= 2 && s.gridRows >= 2) return buildGridTerrain(b, s);
+    if (s.grid.valid()) return buildGridTerrain(b, s.grid);
     const int n = std::max(s.resolution, 1);
     std::vector<float> h = terrainSamples(s);
     const float dx = s.size.x / n, dz = s.size.z / n;
@@ -337,13 +320,10 @@ bool MeshShape::fromRenderer(const Renderer& r, MeshShape& out) {
     out.points = r.points;
     out.width = r.width;
     if (out.kind == MeshShape::Kind::Terrain && r.heights.empty()) {
-        const auto* tc = r.gameObject().getComponent<TerrainCollider>();
-        if (tc && tc->samples().size() >= 4 &&
-            tc->samples().size() == size_t(tc->columns) * size_t(tc->rows)) {
-            out.heights = tc->samples();
-            out.gridColumns = tc->columns;
-            out.gridRows = tc->rows;
-            out.size = {tc->width, 1, tc->depth};
+        const auto* source = r.gameObject().getComponent<HeightFieldSource>();
+        if (source && source->heightField().valid()) {
+            out.grid = source->heightField();
+            out.size = {out.grid.width, 1, out.grid.depth};
         }
     }
     return known;
@@ -365,12 +345,13 @@ std::string MeshShape::key() const {
             return buf;
         case Kind::Terrain:
         case Kind::Road: {
+            const std::vector<float>& samples = grid.valid() ? grid.heights : heights;
             size_t h = std::hash<std::string_view>{}(std::string_view(
-                reinterpret_cast<const char*>(heights.data()), heights.size() * sizeof(float)));
+                reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float)));
             size_t p = std::hash<std::string_view>{}(std::string_view(
                 reinterpret_cast<const char*>(points.data()), points.size() * sizeof(Vec3)));
             std::snprintf(buf, sizeof buf, "%d:%g,%g,%g,%d,%d,%g,%zx,%zx,%dx%d", int(kind), size.x,
-                          size.y, size.z, resolution, seed, width, h, p, gridColumns, gridRows);
+                          size.y, size.z, resolution, seed, width, h, p, grid.columns, grid.rows);
             return buf;
         }
     }
@@ -378,39 +359,22 @@ std::string MeshShape::key() const {
 }
 
 std::vector<float> terrainSamples(const MeshShape& s) {
-    if (s.gridColumns >= 2 && s.gridRows >= 2) return s.heights;
+    if (s.grid.valid()) return s.grid.heights;
     const int n = std::max(s.resolution, 1);
     const size_t count = static_cast<size_t>(n + 1) * (n + 1);
     if (s.heights.size() == count) return s.heights;
     std::vector<float> h(count);
     for (int j = 0; j <= n; ++j) {
         for (int i = 0; i <= n; ++i) {
-            float x = 4.0f * i / n, z = 4.0f * j / n, sum = 0, amp = 0.5f, total = 0;
-            for (int o = 0; o < kHillOctaves; ++o) {
-                sum += valueNoise(x, z, s.seed + o * 131) * amp;
-                total += amp;
-                x *= 2;
-                z *= 2;
-                amp *= 0.45f;
-            }
-            h[j * (n + 1) + i] = sum / total;
+            float hills = fractalNoise(4.0f * i / n, 4.0f * j / n, s.seed, kHillOctaves);
+            h[j * (n + 1) + i] = clampf(0.5f + 0.5f * hills, 0, 1);
         }
     }
     return h;
 }
 
 float terrainHeightAt(const MeshShape& s, const std::vector<float>& h, float x, float z) {
-    if (s.gridColumns >= 2 && s.gridRows >= 2) {
-        const int c = s.gridColumns, r = s.gridRows;
-        if (x < 0 || z < 0 || x > s.size.x || z > s.size.z) return 0;
-        float gx = x / (s.size.x / float(c - 1)), gz = z / (s.size.z / float(r - 1));
-        int i = std::min(int(gx), c - 2), j = std::min(int(gz), r - 2);
-        float fx = gx - i, fz = gz - j;
-        auto at = [&](int a, int b) { return h[size_t(b) * c + a]; };
-        float h00 = at(i, j), h10 = at(i + 1, j), h01 = at(i, j + 1), h11 = at(i + 1, j + 1);
-        if (fx + fz <= 1) return h00 + fx * (h10 - h00) + fz * (h01 - h00);
-        return h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
-    }
+    if (s.grid.valid()) return s.grid.contains(x, z) ? s.grid.heightAt(x, z) : 0;
     const int n = std::max(s.resolution, 1);
     if (s.size.x <= 0 || s.size.z <= 0) return 0;
     float gx = (x / s.size.x + 0.5f) * n, gz = (z / s.size.z + 0.5f) * n;
@@ -509,19 +473,17 @@ std::vector<MeshData> splitIntoChunks(const MeshData& m, float cell, std::vector
 }
 
 bool coarseTerrain(const MeshShape& s, int step, MeshShape& out) {
-    if (s.kind != MeshShape::Kind::Terrain || s.gridColumns < 2 || s.gridRows < 2 || step < 2 ||
-        (s.gridColumns - 1) % step != 0 || (s.gridRows - 1) % step != 0 ||
-        s.heights.size() != size_t(s.gridColumns) * size_t(s.gridRows)) {
+    const HeightField& fine = s.grid;
+    if (s.kind != MeshShape::Kind::Terrain || !fine.valid() || step < 2 ||
+        (fine.columns - 1) % step != 0 || (fine.rows - 1) % step != 0) {
         return false;
     }
     out = s;
-    out.gridColumns = (s.gridColumns - 1) / step + 1;
-    out.gridRows = (s.gridRows - 1) / step + 1;
-    out.heights.clear();
-    for (int j = 0; j < s.gridRows; j += step) {
-        for (int i = 0; i < s.gridColumns; i += step) {
-            out.heights.push_back(s.heights[size_t(j) * s.gridColumns + i]);
-        }
+    out.grid.columns = (fine.columns - 1) / step + 1;
+    out.grid.rows = (fine.rows - 1) / step + 1;
+    out.grid.heights.clear();
+    for (int j = 0; j < fine.rows; j += step) {
+        for (int i = 0; i < fine.columns; i += step) out.grid.heights.push_back(fine.at(i, j));
     }
     return true;
 }
@@ -594,10 +556,10 @@ void meshBounds(const MeshShape& s, Vec3& min, Vec3& max) {
             max = {s.radius, s.height * 0.5f, s.radius};
             break;
         case K::Terrain: {
-            if (s.gridColumns >= 2 && s.gridRows >= 2) {
-                auto [lo, hi] = std::minmax_element(s.heights.begin(), s.heights.end());
+            if (s.grid.valid()) {
+                auto [lo, hi] = std::minmax_element(s.grid.heights.begin(), s.grid.heights.end());
                 min = {0, *lo, 0};
-                max = {s.size.x, *hi, s.size.z};
+                max = {s.grid.width, *hi, s.grid.depth};
                 return;
             }
             min = {-s.size.x * 0.5f, 0, -s.size.z * 0.5f};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/height_field.h"
 #include "engine/math/vec.h"
 
 namespace mud {
@@ -21,14 +22,12 @@ struct MeshShape {
     int segments = 16;
     int resolution = 32;
     int seed = 0;
-    std::vector<float> heights;
+    std::vector<float> heights;  // (resolution + 1)^2 samples in 0..1, times size.y
     std::vector<Vec3> points;
     float width = 6.0f;
-    // A terrain taken from a TerrainCollider: `heights` holds gridRows x gridColumns samples in
-    // world units over x in [0, size.x] and z in [0, size.z], split into triangles as the
-    // collider splits them, so wheels sit on the drawn ground.
-    int gridColumns = 0;
-    int gridRows = 0;
+    // A terrain drawn from its object's height field (the collider's grid, in world units),
+    // on the triangles the wheels collide with; `size` is then {width, 1, depth}.
+    HeightField grid;
 
     // False for an unknown kind name (the shape is then a box).
     static bool fromRenderer(const Renderer& r, MeshShape& out);
@@ -71,8 +70,8 @@ void addSkirts(MeshData& mesh, float depth);
 // Bounds without building the mesh.
 void meshBounds(const MeshShape& shape, Vec3& min, Vec3& max);
 
-// Terrain samples in 0..1, (resolution + 1)^2 row by row along +z: the given heights when
-// complete, else seeded hills.
+// Terrain samples, row by row along +z: a height field's own; else (resolution + 1)^2 in 0..1,
+// the given heights when complete, else seeded hills (fractalNoise).
 std::vector<float> terrainSamples(const MeshShape& shape);
 // Height at a local (x, z) on the triangles the mesh draws; 0 off the grid.
 float terrainHeightAt(const MeshShape& shape, const std::vector<float>& samples, float x, float z);

@@ -39,7 +39,7 @@ int MeshCache::acquire(const MeshShape& shape, bool perScene, float chunkSize) {
     const bool ground = perScene && chunkSize > 0 && coarseTerrain(shape, 2, coarse[0]) &&
                         coarseTerrain(shape, 4, coarse[1]);
     if (ground) {
-        const float spacing = 4.0f * shape.size.x / float(shape.gridColumns - 1);
+        const float spacing = 4.0f * shape.grid.width / float(shape.grid.columns - 1);
         chunkSize = spacing * std::max(1.0f, std::round(chunkSize / spacing));
     }
     std::vector<int> cells;

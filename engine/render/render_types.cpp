@@ -2,6 +2,8 @@
 
 #include "engine/core/registry.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_fade.h"
+#include "engine/render/day_night_cycle.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
@@ -21,6 +23,8 @@ void registerRenderTypes() {
     r.add<Light>("Light");
     r.add<LineRenderer>("LineRenderer");
     r.add<RenderEnvironment>("RenderEnvironment");
+    r.add<DayNightCycle>("DayNightCycle");
+    r.add<CameraFade>("CameraFade");
 }
 
 }  // namespace mud

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#if MUD_RENDER_VEHICLE
-#include "engine/vehicle/camera_fade.h"
-#include "engine/vehicle/day_night_cycle.h"
-#endif
+#include "engine/render/camera_fade.h"
+#include "engine/render/day_night_cycle.h"
 
 namespace mud {
-
-#if MUD_RENDER_VEHICLE
 
 bool dayNightLight(DayLight& out) {
     const DayNightCycle* cycle = DayNightCycle::current();
@@ -29,16 +25,5 @@ bool fadeOverlayColor(Color& out) {
     out = fade->overlayColor();
     return out.a > 0;
 }
-
-#else
-
-bool dayNightLight(DayLight&) {
-    return false;
-}
-bool fadeOverlayColor(Color&) {
-    return false;
-}
-
-#endif
 
 }  // namespace mud

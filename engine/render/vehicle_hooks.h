@@ -4,8 +4,8 @@
 
 namespace mud {
 
-// What the renderer takes from the vehicle module when it is built: the day-night cycle's
-// light and the camera fade's overlay. Each returns false when there is none.
+// What the frame takes from the scene's DayNightCycle and CameraFade: the light of the time of
+// day and the fade's overlay. Each returns false when there is none.
 struct DayLight {
     Vec3 travel;  // the direction the light travels
     Color color;  // times its intensity

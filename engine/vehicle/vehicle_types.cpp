@@ -2,9 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/vehicle/axis_button.h"
-#include "engine/vehicle/camera_fade.h"
 #include "engine/vehicle/car_controller.h"
-#include "engine/vehicle/day_night_cycle.h"
 #include "engine/vehicle/drag_pad.h"
 #include "engine/vehicle/follow_camera.h"
 #include "engine/vehicle/mobile_controls.h"
@@ -25,8 +23,6 @@ void registerVehicleTypes() {
     r.add<SteeringWheel>("SteeringWheel");
     r.add<SpeedReadout>("SpeedReadout");
     r.add<DragPad>("DragPad");
-    r.add<DayNightCycle>("DayNightCycle");
-    r.add<CameraFade>("CameraFade");
 }
 
 }  // namespace mud

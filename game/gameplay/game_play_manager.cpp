@@ -11,7 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
-#include "engine/vehicle/camera_fade.h"
+#include "engine/render/camera_fade.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/mobile_controls.h"
 #include "game/ads/varo_ad_handler.h"

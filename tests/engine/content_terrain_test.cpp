@@ -8,7 +8,9 @@
 #include "engine/content/terrain_generator.h"
 #include "engine/content/terrain_path.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/terrain_collider.h"
+#include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "physics_fixture.h"
 
@@ -162,6 +164,63 @@ TEST_F(TerrainScene, TilesAreHeightFieldsOfTheSameSamplesAndTheGroundIsWhereThey
         seconds(3);
         Vec3 p = ball->transform().position();
         EXPECT_NEAR(p.y - 0.5f, gen->heightAt(p), 0.12f) << at.x << "," << at.z;
+    }
+}
+
+// The height of the drawn triangle under local (x, z), found among all of the mesh's triangles.
+bool drawnHeight(const MeshData& m, float x, float z, float& y) {
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+                   c = m.vertices[m.indices[t + 2]].position;
+        const float det = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::abs(det) < 1e-9f) continue;
+        const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / det;
+        const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / det;
+        if (u < -1e-5f || v < -1e-5f || u + v > 1 + 1e-5f) continue;
+        y = u * a.y + v * b.y + (1 - u - v) * c.y;
+        return true;
+    }
+    return false;
+}
+
+// What is drawn is what the wheels meet: at points all over a generated field with a road and
+// a river (tile borders and corners among them), the drawn tile's triangles, the collider's
+// height, a ray against the physics world and the generator's own height all agree.
+TEST_F(TerrainScene, TheDrawnGroundIsTheGroundThatCollides) {
+    GameObject* road = nullptr;
+    GameObject* river = nullptr;
+    path("Road", TerrainPath::Kind::Road, {{-180, 0, -30}, {0, 0, 20}, {180, 0, 0}}, road);
+    path("River", TerrainPath::Kind::River, {{-60, 0, -190}, {-40, 0, 190}}, river);
+    finish();
+    std::vector<Vec3> points = {{0, 0, 0},   {100, 0, -100}, {-100, 0, 0}, {0, 0, 37.5f},
+                                {-50, 0, 0}, {-40, 0, 5},    {60, 0, 12}};
+    for (int k = 0; k < 60; ++k) {
+        points.push_back(
+            {-195 + std::fmod(k * 37.3f, 390.0f), 0, -195 + std::fmod(k * 61.7f, 390.0f)});
+    }
+    for (Vec3 p : points) {
+        GameObject* tile = nullptr;
+        for (size_t i = 0; i < land->childCount() && !tile; ++i) {
+            GameObject* t = land->child(i);
+            const Vec3 corner = t->transform().position();
+            const auto* c = t->getComponent<TerrainCollider>();
+            if (c && p.x >= corner.x && p.z >= corner.z && p.x <= corner.x + c->width &&
+                p.z <= corner.z + c->depth) {
+                tile = t;
+            }
+        }
+        ASSERT_TRUE(tile) << p.x << "," << p.z;
+        const Vec3 local = p - tile->transform().position();
+        MeshShape shape;
+        ASSERT_TRUE(MeshShape::fromRenderer(*tile->getComponent<MeshRenderer>(), shape));
+        float drawn = 0;
+        ASSERT_TRUE(drawnHeight(buildMesh(shape), local.x, local.z, drawn)) << p.x << "," << p.z;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({p.x, 500, p.z}, {0, -1, 0}, 1000, hit)) << p.x << "," << p.z;
+        const float collider = tile->getComponent<TerrainCollider>()->heightAt(local.x, local.z);
+        EXPECT_NEAR(drawn, hit.point.y, 2e-3f) << p.x << "," << p.z;
+        EXPECT_NEAR(collider, hit.point.y, 2e-3f) << p.x << "," << p.z;
+        EXPECT_NEAR(gen->heightAt(p), hit.point.y, 2e-3f) << p.x << "," << p.z;
     }
 }
 

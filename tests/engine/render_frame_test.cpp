@@ -10,6 +10,8 @@
 #include "engine/physics/particle_system.h"
 #include "engine/physics/terrain_collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_fade.h"
+#include "engine/render/day_night_cycle.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material_library.h"
@@ -17,8 +19,6 @@
 #include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/widgets.h"
-#include "engine/vehicle/camera_fade.h"
-#include "engine/vehicle/day_night_cycle.h"
 #include "render_window.h"
 
 namespace mud::test {

@@ -176,17 +176,18 @@ TEST(RenderMesh, BigMeshesSplitIntoChunksThatKeepEveryTriangleAndPartOnce) {
 // hangs a skirt from every border edge so that a finer neighbour's edge leaves no gap.
 TEST(RenderMesh, ACoarseGroundKeepsTheFineSamplesAndMeetsItsPiecesOnTheSameBorders) {
     MeshShape fine = shape(MeshShape::Kind::Terrain);
-    fine.gridColumns = 65;
-    fine.gridRows = 33;
+    fine.grid = HeightField{65, 33, 128, 64, {}};
     fine.size = {128, 1, 64};
-    for (int j = 0; j < fine.gridRows; ++j) {
-        for (int i = 0; i < fine.gridColumns; ++i) fine.heights.push_back(std::sin(i * 0.7f) + j);
+    for (int j = 0; j < fine.grid.rows; ++j) {
+        for (int i = 0; i < fine.grid.columns; ++i) {
+            fine.grid.heights.push_back(std::sin(i * 0.7f) + j);
+        }
     }
     MeshShape coarse;
     ASSERT_TRUE(coarseTerrain(fine, 4, coarse));
-    EXPECT_EQ(coarse.gridColumns, 17);
-    EXPECT_EQ(coarse.gridRows, 9);
-    EXPECT_FLOAT_EQ(coarse.heights[1 * 17 + 3], fine.heights[4 * 65 + 12]);
+    EXPECT_EQ(coarse.grid.columns, 17);
+    EXPECT_EQ(coarse.grid.rows, 9);
+    EXPECT_FLOAT_EQ(coarse.grid.at(3, 1), fine.grid.at(12, 4));
     EXPECT_NE(coarse.key(), fine.key());
     MeshShape odd;
     EXPECT_FALSE(coarseTerrain(fine, 3, odd)) << "64 cells do not divide by 3";

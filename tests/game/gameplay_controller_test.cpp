@@ -1,6 +1,6 @@
 #include "engine/core/input.h"
+#include "engine/render/camera_fade.h"
 #include "engine/ui/widgets.h"
-#include "engine/vehicle/camera_fade.h"
 #include "engine/vehicle/mobile_controls.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/state/settings.h"

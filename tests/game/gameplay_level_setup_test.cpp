@@ -1,7 +1,7 @@
 #include <array>
 #include <tuple>
 
-#include "engine/vehicle/day_night_cycle.h"
+#include "engine/render/day_night_cycle.h"
 #include "engine/vehicle/follow_camera.h"
 #include "gameplay_fixture.h"
 

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "engine/physics/particle_system.h"
+#include "engine/render/camera_fade.h"
 #include "engine/vehicle/axis_button.h"
-#include "engine/vehicle/camera_fade.h"
 #include "game/gameplay_fixture.h"
 #include "game/machines/fire_in_reach.h"
 #include "game/machines/my_particle_system.h"

@@ -1,4 +1,4 @@
-#include "engine/vehicle/day_night_cycle.h"
+#include "engine/render/day_night_cycle.h"
 
 #include <cmath>
 

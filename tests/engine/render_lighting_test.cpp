@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "engine/vehicle/camera_fade.h"
-#include "engine/vehicle/day_night_cycle.h"
+#include "engine/render/camera_fade.h"
+#include "engine/render/day_night_cycle.h"
 #include "physics_fixture.h"
 
 namespace mud::test {

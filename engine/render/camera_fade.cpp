@@ -1,4 +1,4 @@
-#include "engine/vehicle/camera_fade.h"
+#include "engine/render/camera_fade.h"
 
 #include <cmath>
 
