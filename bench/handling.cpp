@@ -12,6 +12,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_manager.h"
 #include "engine/vehicle/handling_trial.h"
+#include "game/register_game.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ const Ground kGrounds[] = {{"tarmac", {mud::Surface::Tarmac, false}},
 int main(int argc, char** argv) {
     const bool grid = argc > 1 && std::strcmp(argv[1], "--grid") == 0;
     mud::registerEngineTypes();
+    mud::game::registerGameTypes();  // the vehicle prefabs carry the water cannon
     mud::SceneManager::setContentDir(MUD_CONTENT_DIR);
     std::vector<std::vector<mud::HandlingFigures>> figures;
     std::string table =

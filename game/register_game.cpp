@@ -15,6 +15,7 @@ void registerAdsTypes();
 void registerCombatTypes();
 void registerDiagnosticsTypes();
 void registerAutopilotTypes();
+void registerWorkshopTypes();
 void registerAutoplay();
 
 void registerGameTypes() {
@@ -31,6 +32,7 @@ void registerGameTypes() {
     registerCombatTypes();
     registerDiagnosticsTypes();
     registerAutopilotTypes();
+    registerWorkshopTypes();
     registerAutoplay();
 }
 

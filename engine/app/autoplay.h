@@ -9,7 +9,7 @@ struct AutoplayRequest {
     int firstLevel = 1;
     int lastLevel = 0;             // 0: through the last level
     HeadlessLoop* loop = nullptr;  // steps frames; honours --frames, --seconds and quitting
-    int vehicle = 0;               // 1 to 4: drive only this vehicle (--vehicle N)
+    int vehicle = 0;               // a vehicle number: drive only this vehicle (--vehicle N)
 };
 
 // The autoplay demo is game code: the game registers it at start-up (from registerGameTypes),

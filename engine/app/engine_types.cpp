@@ -8,7 +8,6 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_types.h"
-#include "engine/workshop_kit/workshop_kit_types.h"
 
 namespace mud {
 
@@ -25,7 +24,6 @@ void registerEngineTypes() {
     registerHumanoidTypes();
     registerRenderTypes();
     registerContentTypes();
-    registerWorkshopKitTypes();
 }
 
 }  // namespace mud

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <span>
 #include <string>
@@ -16,8 +17,9 @@ namespace {
 
 constexpr double kMaxSeconds = 1e7;  // about 115 days
 constexpr float kMaxFrameTime = 1.0f;
-constexpr int kMaxLevel = 1000;
-constexpr int kVehicleCount = 4;
+// Level and vehicle numbers are the game's: the command line reads them, the game checks
+// them against what it offers.
+constexpr long long kMaxNumber = std::numeric_limits<int>::max();
 
 bool parseWhole(std::string_view text, long long lo, long long hi, long long& out) {
     long long v = 0;
@@ -170,7 +172,7 @@ private:
         std::string_view a = v.substr(0, dash);
         std::string_view b = dash == std::string_view::npos ? a : v.substr(dash + 1);
         long long first = 0, last = 0;
-        if (!parseWhole(a, 1, kMaxLevel, first) || !parseWhole(b, 1, kMaxLevel, last) ||
+        if (!parseWhole(a, 1, kMaxNumber, first) || !parseWhole(b, 1, kMaxNumber, last) ||
             last < first) {
             fail("--levels: expected A-B with 1 <= A <= B (or one level N), got " + quoted(v));
         }
@@ -186,7 +188,11 @@ private:
     }
 
     void vehicle(std::string_view v) {
-        o().vehicle = static_cast<int>(whole("--vehicle", "a vehicle number", v, 1, kVehicleCount));
+        long long n = 0;
+        if (!parseWhole(v, 1, kMaxNumber, n)) {
+            fail("--vehicle: expected a vehicle number (1 or more), got " + quoted(v));
+        }
+        o().vehicle = static_cast<int>(n);
     }
 
     void checkCombinations() {
@@ -316,8 +322,8 @@ Automation:
                         only when a command says so, drawn in a window unless --headless
   --autoplay            with --headless: play the game from the main menu, one line per event
   --levels A-B          with --autoplay: only levels A to B (or one level N)
-  --vehicle N           with --autoplay: drive vehicle N (1 to 4) throughout, bought in the
-                        showroom first when it is not owned yet
+  --vehicle N           with --autoplay: drive vehicle N throughout, bought in the showroom
+                        first when it is not owned yet
 
 Tools:
   --check-scenes        validate every scene and prefab; one line per fault, non-zero exit if any

@@ -23,6 +23,8 @@ struct LaunchOptions {
     double seconds = 0;
     std::optional<std::uint64_t> seed;
     int firstLevel = 1;
+    // --levels and --vehicle as written; the game checks them against the levels and vehicles
+    // it has.
     int lastLevel = 0;  // 0: through the last level
     int vehicle = 0;    // 0: the autoplay keeps the free vehicle and buys the next when it can
     std::string screenshotPath;

@@ -183,7 +183,7 @@ int runProgram(const LaunchOptions& options) {
     if (options.mode == Mode::Windowed) return windowed(options);
     if (options.mode == Mode::Drive && !options.headless) return windowedDrive(options);
     if (options.mode == Mode::Autoplay && !Autoplay::get()) {
-        say(stderr, "this build has no autoplay yet; the game registers it when it has one");
+        say(stderr, "--autoplay: this program registers no autoplay");
         return 1;
     }
 

@@ -2,16 +2,13 @@
 
 #include "engine/content/activate_with.h"
 #include "engine/content/city_grid.h"
-#include "engine/content/fly_away.h"
 #include "engine/content/ground_snap.h"
 #include "engine/content/line_mover.h"
 #include "engine/content/prop_line.h"
 #include "engine/content/prop_scatter.h"
-#include "engine/content/proximity_release.h"
 #include "engine/content/terrain_feature.h"
 #include "engine/content/terrain_generator.h"
 #include "engine/content/terrain_path.h"
-#include "engine/content/water_cannon.h"
 #include "engine/content/wheel_effects.h"
 #include "engine/core/registry.h"
 
@@ -34,9 +31,6 @@ void registerContentTypes() {
     r.add<PropLine>("PropLine");
     r.add<CityGrid>("CityGrid");
     r.add<LineMover>("LineMover");
-    r.add<FlyAway>("FlyAway");
-    r.add<ProximityRelease>("ProximityRelease");
-    r.add<WaterCannon>("WaterCannon");
     r.add<ActivateWith>("ActivateWith");
     r.add<WheelEffects>("WheelEffects");
 }

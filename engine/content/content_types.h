@@ -3,7 +3,7 @@
 namespace mud {
 
 // Registers the content helpers: generated terrain, roads and rivers, scattered and lined-up
-// props, the town grid, movers, flocks and the water cannon.
+// props, the town grid, movers, linked activation and the wheels' marks.
 void registerContentTypes();
 
 }  // namespace mud

@@ -48,7 +48,7 @@ public:
     // requested before, plain or asynchronous, is abandoned.
     [[nodiscard]] static std::string loadNow(std::string_view name);
     // Validates every scene and prefab under content/; returns one line per fault.
-    static std::vector<std::string> checkContent();
+    [[nodiscard]] static std::vector<std::string> checkContent();
     // Instantiates a prefab file (relative to content/) under `parent` (nullptr: a root).
     static GameObject* instantiatePrefab(std::string_view prefab, GameObject* parent = nullptr);
     static void reset();

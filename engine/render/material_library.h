@@ -32,7 +32,7 @@ public:
 
     // Adds the file's entries (an entry replaces one of the same name); returns "" or an error
     // naming the file and entry. On error nothing of the file is taken.
-    std::string load(const std::string& path);
+    [[nodiscard]] std::string load(const std::string& path);
     // content/materials.json, the first time anything is looked up.
     void ensureLoaded();
 

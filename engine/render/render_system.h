@@ -50,7 +50,7 @@ public:
     // written after the swap (the automation driver's screenshot between frames).
     void keepNextFrame();
     // Writes the last kept frame as a PNG: "" on success, else why not.
-    std::string writeKeptFrame(const std::string& path);
+    [[nodiscard]] std::string writeKeptFrame(const std::string& path);
     // Waits until the GPU has drawn everything sent so far (benchmarks time whole frames).
     void finish();
 

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/content/fly_away.h"
-#include "engine/content/proximity_release.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/widgets.h"
@@ -12,9 +10,11 @@
 #include "game/autoplay/autoplay_report.h"
 #include "game/gameplay/destination_point.h"
 #include "game/gameplay/dialog_script.h"
+#include "game/gameplay/fly_away.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/obstacles.h"
+#include "game/gameplay/proximity_release.h"
 #include "game/gameplay/timer.h"
 #include "game/machines/my_particle_system.h"
 #include "game/state/game_constants.h"

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
+#include "game/state/catalogue.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
@@ -83,7 +84,7 @@ void DestinationPoint::reachFinish() {
     const int level = GameConstants::activeLevel;
     if (!gpm) {
         logUnset("gpm");
-    } else if (level >= 1 && level <= 10) {
+    } else if (level >= 1 && level <= kLevelCount) {
         if (gpm->mainCam) {
             gpm->mainCam->setActive(true);
         } else {

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
+#include "game/state/catalogue.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
@@ -24,7 +25,7 @@ constexpr std::string_view kFarmRam =
     "Drive carefully on farm track , Ram All the obstacles on the path and finish on time !!";
 
 // Indexed by level - 1.
-constexpr std::array<std::string_view, 10> kObjectives = {
+constexpr std::array<std::string_view, kLevelCount> kObjectives = {
     kMudAnimals, kFarmRam,           kMudSliding,        kFarmRam, kMudAnimals,
     kFarmRam,    kMudSlidingAnimals, kMudSlidingAnimals, kFarmRam, kMudSlidingAnimals,
 };

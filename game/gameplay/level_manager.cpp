@@ -12,6 +12,7 @@
 #include "engine/vehicle/follow_camera.h"
 #include "game/gameplay/dialog_script.h"
 #include "game/gameplay/game_play_manager.h"
+#include "game/state/catalogue.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
@@ -32,7 +33,7 @@ struct LevelRow {
     float timeOfDay;
 };
 
-constexpr std::array<LevelRow, 10> kLevelRows = {{
+constexpr std::array<LevelRow, kLevelCount> kLevelRows = {{
     {Environment::Track, Sky::Night, 2, 0, true, false, false, 0.9f},
     {Environment::City, Sky::Day, 0, 1, true, true, false, 0.55f},
     {Environment::Track, Sky::Evening, 1, 0, true, false, false, 0.2f},

@@ -1,10 +1,12 @@
 #include "engine/core/registry.h"
 #include "game/gameplay/destination_point.h"
 #include "game/gameplay/dialog_script.h"
+#include "game/gameplay/fly_away.h"
 #include "game/gameplay/game_play_manager.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/level_records.h"
 #include "game/gameplay/obstacles.h"
+#include "game/gameplay/proximity_release.h"
 #include "game/gameplay/route_hint.h"
 #include "game/gameplay/timer.h"
 
@@ -25,6 +27,8 @@ void registerGameplayTypes() {
     r.add<Obstacles>("Obstacles");
     r.add<LevelRecords>("LevelRecords");
     r.add<RouteHint>("RouteHint");
+    r.add<FlyAway>("FlyAway");
+    r.add<ProximityRelease>("ProximityRelease");
 }
 
 }  // namespace mud::game

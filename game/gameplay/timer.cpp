@@ -8,13 +8,15 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "game/gameplay/game_play_manager.h"
+#include "game/state/catalogue.h"
 #include "game/state/game_constants.h"
 
 namespace mud::game {
 namespace {
 
 // Seconds to drive each level, indexed by level - 1.
-constexpr std::array<float, 10> kTimeLimits = {130, 130, 130, 150, 130, 190, 190, 150, 280, 330};
+constexpr std::array<float, kLevelCount> kTimeLimits = {130, 130, 130, 150, 130,
+                                                        190, 190, 150, 280, 330};
 constexpr float kDefaultTimeLimit = 300.0f;
 constexpr float kFailAtOrBelow = 1.0f;
 constexpr float kDisplayInterval = 0.2f;

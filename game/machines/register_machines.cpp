@@ -9,6 +9,7 @@
 #include "game/machines/limiter_panel.h"
 #include "game/machines/my_particle_system.h"
 #include "game/machines/siren_script.h"
+#include "game/machines/water_cannon.h"
 
 namespace mud::game {
 
@@ -24,6 +25,7 @@ void registerMachinesTypes() {
     r.add<DirectionArrowAnim>("DirectionArrowAnim");
     r.add<FireInReach>("FireInReach");
     r.add<LimiterPanel>("LimiterPanel");
+    r.add<WaterCannon>("WaterCannon");
 }
 
 }  // namespace mud::game

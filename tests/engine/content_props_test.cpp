@@ -1,20 +1,15 @@
 // The content helpers that dress and animate a level: scattered and lined-up props, the town
-// grid, movers, flocks, held rock falls, the water cannon and linked activation.
+// grid, movers and linked activation.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/content/activate_with.h"
 #include "engine/content/city_grid.h"
-#include "engine/content/fly_away.h"
 #include "engine/content/line_mover.h"
 #include "engine/content/polyline.h"
 #include "engine/content/prop_line.h"
 #include "engine/content/prop_scatter.h"
-#include "engine/content/proximity_release.h"
-#include "engine/content/water_cannon.h"
-#include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "engine/physics/particle_system.h"
 #include "physics_fixture.h"
 
 namespace mud::test {
@@ -187,79 +182,6 @@ TEST_F(ContentProps, MoversLoopBounceOrStopAtTheEnd) {
     seconds(0.5f);
     EXPECT_NEAR(o->transform().eulerAngles().y, 90, 0.5f);
     EXPECT_NEAR(m.velocity().x, m.speed, 0.1f);
-}
-
-TEST_F(ContentProps, AFlockFliesUpAndAwayWhenReleasedAndIsGoneAfterItsLifetime) {
-    GameObject* flock = object("Flock", {});
-    GameObject* bird = object("Bird", {0, 0, 0}, flock);
-    object("WingL", {-0.1f, 0, 0}, bird);
-    GameObject* go = object("Release", {});
-    go->setActive(false);
-    auto& fly = go->addComponent<FlyAway>();
-    fly.flock = flock;
-    fly.direction = {1, 0, 0};
-    fly.maxDelay = 0;
-    fly.lifetime = 4;
-    seconds(1);
-    EXPECT_EQ(bird->transform().position(), Vec3(0, 0, 0));  // sits until released
-    go->setActive(true);
-    seconds(2);
-    Vec3 p = bird->transform().position();
-    EXPECT_GT(p.x, 5);
-    EXPECT_GT(p.y, 3);
-    seconds(2.5f);
-    EXPECT_FALSE(flock->activeSelf());
-    EXPECT_FALSE(go->activeSelf());
-}
-
-TEST_F(ContentProps, HeldStonesFallOnlyWhenThePlayerComesNear) {
-    floor();
-    GameObject* fall = object("Fall", {0, 0, 0});
-    fall->setActive(false);
-    GameObject* stone = object("Stone", {0, 5, 0}, fall);
-    sphere(stone, 0.5f);
-    auto& rb = body(stone, 200);
-    auto& release = fall->addComponent<ProximityRelease>();
-    release.radius = 20;
-    release.push = {2, 0, 0};
-    fall->setActive(true);
-    GameObject* car = object("Car", {0, 1, 60});
-    car->setTag("Player");
-    seconds(1);
-    EXPECT_NEAR(stone->transform().position().y, 5, 1e-3f);
-    EXPECT_TRUE(rb.isKinematic);
-    car->transform().setPosition({0, 1, 15});
-    seconds(1.5f);
-    EXPECT_TRUE(release.released());
-    EXPECT_FALSE(rb.isKinematic);
-    EXPECT_LT(stone->transform().position().y, 1);
-    EXPECT_GT(stone->transform().position().x, 1);
-}
-
-TEST_F(ContentProps, TheWaterCannonSpraysWhileItsAxisOrKeyIsHeld) {
-    GameObject* nozzle = object("Nozzle", {});
-    auto& spray = nozzle->addComponent<ParticleSystem>();
-    spray.playOnAwake = true;
-    auto& cannon = nozzle->addComponent<WaterCannon>();
-    frames(2);
-    EXPECT_FALSE(spray.isPlaying());  // the cannon decides, not play-on-awake
-    Input::setVirtualAxis("Water", 1);
-    frames(2);
-    EXPECT_TRUE(cannon.spraying());
-    EXPECT_TRUE(spray.isPlaying());
-    Input::setVirtualAxis("Water", 0);
-    frames(2);
-    EXPECT_FALSE(spray.isPlaying());
-    Input::keyEvent(Key::F, true);
-    frames(2);
-    EXPECT_TRUE(spray.isPlaying());
-    Input::keyEvent(Key::F, false);
-
-    GameObject* bad = object("Bad", {});
-    bad->addComponent<WaterCannon>().key = "Fire";
-    frames(1);
-    EXPECT_TRUE(Log::contains("has no ParticleSystem"));
-    EXPECT_TRUE(Log::contains("'Fire' is not a key name"));
 }
 
 TEST_F(ContentProps, LinkedObjectsFollowTheirSwitch) {

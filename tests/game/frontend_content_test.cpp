@@ -3,6 +3,7 @@
 #include "engine/ads/ad_layout.h"
 #include "frontend_fixture.h"
 #include "game/frontend/level_selection.h"
+#include "game/state/catalogue.h"
 
 // The shipped menu scenes, checked the way the scene validator and a player would meet them.
 namespace mud::game::test {
@@ -86,11 +87,33 @@ TEST_F(MenuContentTest, TheUnlockHintsStayClearOfTheShowroomButtons) {
     }
 }
 
+// The showroom's words quote the catalogue: a price changed in one place and not the other
+// would sell a vehicle for another sum than its plate and hint say.
+TEST_F(MenuContentTest, TheShowroomQuotesTheCataloguesPrices) {
+    open("CharacterSelection");
+    for (const VehicleOffer& offer : kVehicleOffers) {
+        const std::string n = std::to_string(offer.number);
+        SCOPED_TRACE(n);
+        const std::string tagline = get<Text>("Cars/Vehicle" + n + "/Nameplate/Tagline").text;
+        if (offer.ownedKey.empty()) {
+            EXPECT_EQ(offer.price, 0.0f);
+            EXPECT_EQ(tagline.rfind("Free - ", 0), 0u) << tagline;
+            continue;
+        }
+        const std::string coins = std::to_string(static_cast<int>(offer.price)) + " coins";
+        EXPECT_EQ(tagline.rfind(coins + " - ", 0), 0u) << tagline;
+        const std::string name = get<Text>("Cars/Vehicle" + n + "/Nameplate/Name").text;
+        EXPECT_EQ(get<Text>("Canvas/Hint" + n + "/Text")
+                      .text.rfind("Unlock the " + name + " for " + coins + ".", 0),
+                  0u);
+    }
+}
+
 TEST_F(MenuContentTest, EachLevelButtonSelectsItsLevelAndHoldsItsOwnLock) {
     open("LevelSelection");
     const auto& locks = get<LevelSelection>("Levels").locks;
-    ASSERT_EQ(locks.size(), 10u);
-    for (int n = 1; n <= 10; ++n) {
+    ASSERT_EQ(locks.size(), static_cast<size_t>(kLevelCount));
+    for (int n = 1; n <= kLevelCount; ++n) {
         SCOPED_TRACE(n);
         GameObject* button = locks[n - 1] ? locks[n - 1]->parent() : nullptr;
         ASSERT_NE(button, nullptr);

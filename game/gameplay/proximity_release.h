@@ -5,7 +5,7 @@
 
 #include "engine/core/registry.h"
 
-namespace mud {
+namespace mud::game {
 
 // Holds the rigid bodies among this object's children still (kinematic) from the moment it is
 // activated until an object tagged `targetTag` comes within `radius` metres, then lets them go
@@ -36,4 +36,4 @@ private:
     float wait_ = 0;
 };
 
-}  // namespace mud
+}  // namespace mud::game

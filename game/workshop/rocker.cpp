@@ -1,4 +1,4 @@
-#include "engine/workshop_kit/rocker.h"
+#include "game/workshop/rocker.h"
 
 #include <cmath>
 #include <numbers>
@@ -7,7 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 
-namespace mud {
+namespace mud::game {
 
 void Rocker::describe(Schema<Rocker>& s) {
     s.field("axis", &Rocker::axis, {{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}});
@@ -51,4 +51,4 @@ void Rocker::update() {
     transform().setLocalEulerAngles(e);
 }
 
-}  // namespace mud
+}  // namespace mud::game

@@ -4,7 +4,7 @@
 
 #include "engine/core/registry.h"
 
-namespace mud {
+namespace mud::game {
 
 // Keeps one instance of a prefab below this object, so a one-shot prop plays again: when the
 // instance is gone (a grenade that has gone off), a new one comes `delay` seconds later; with
@@ -33,4 +33,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace mud
+}  // namespace mud::game

@@ -1,4 +1,4 @@
-#include "engine/workshop_kit/view_switch.h"
+#include "game/workshop/view_switch.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/vehicle/car_controller.h"
 
-namespace mud {
+namespace mud::game {
 
 void ViewSwitch::describe(Schema<ViewSwitch>& s) {
     s.field("views", &ViewSwitch::views);
@@ -77,4 +77,4 @@ void ViewSwitch::park(bool parked) {
     }
 }
 
-}  // namespace mud
+}  // namespace mud::game

@@ -2,14 +2,18 @@
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/physics_fixture.h"
 #include "engine/vehicle/car_controller.h"
-#include "engine/workshop_kit/respawn.h"
-#include "engine/workshop_kit/rocker.h"
-#include "engine/workshop_kit/view_switch.h"
-#include "physics_fixture.h"
+#include "game/workshop/respawn.h"
+#include "game/workshop/rocker.h"
+#include "game/workshop/view_switch.h"
 
 namespace mud::test {
 namespace {
+
+using game::Respawn;
+using game::Rocker;
+using game::ViewSwitch;
 
 class WorkshopKit : public PhysicsScene {
 public:

@@ -1,11 +1,11 @@
-#include "engine/workshop_kit/respawn.h"
+#include "game/workshop/respawn.h"
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/time.h"
 
-namespace mud {
+namespace mud::game {
 
 void Respawn::describe(Schema<Respawn>& s) {
     s.field("prefab", &Respawn::prefab);
@@ -49,4 +49,4 @@ void Respawn::spawn() {
     ++spawned_;
 }
 
-}  // namespace mud
+}  // namespace mud::game

@@ -7,8 +7,10 @@
 #include "engine/core/registry.h"
 
 namespace mud {
-
 class CarController;
+}
+
+namespace mud::game {
 
 // Shows one camera view at a time and steps to the next on `key` (or `next()` from a button).
 // A view is an object, a camera and whatever goes with it, switched on alone. While a view
@@ -36,4 +38,4 @@ private:
     bool parks(const GameObject* view) const;
 };
 
-}  // namespace mud
+}  // namespace mud::game

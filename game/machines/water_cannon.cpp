@@ -1,11 +1,11 @@
-#include "engine/content/water_cannon.h"
+#include "game/machines/water_cannon.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/physics/particle_system.h"
 
-namespace mud {
+namespace mud::game {
 
 namespace {
 constexpr float kPressed = 0.5f;
@@ -54,4 +54,4 @@ void WaterCannon::setSpraying(bool on) {
     }
 }
 
-}  // namespace mud
+}  // namespace mud::game

@@ -1,10 +1,10 @@
-#include "engine/content/proximity_release.h"
+#include "game/gameplay/proximity_release.h"
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 
-namespace mud {
+namespace mud::game {
 
 namespace {
 constexpr int kFramesBetweenLooks = 30;  // a vehicle is found within half a second
@@ -56,4 +56,4 @@ void ProximityRelease::setHeld(bool held) {
     }
 }
 
-}  // namespace mud
+}  // namespace mud::game

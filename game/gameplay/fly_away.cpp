@@ -1,10 +1,10 @@
-#include "engine/content/fly_away.h"
+#include "game/gameplay/fly_away.h"
 
 #include <cmath>
 
 #include "engine/core/time.h"
 
-namespace mud {
+namespace mud::game {
 namespace {
 
 constexpr float kWingSwing = 35;  // degrees either side
@@ -70,4 +70,4 @@ void FlyAway::update() {
     }
 }
 
-}  // namespace mud
+}  // namespace mud::game

@@ -4,7 +4,7 @@
 
 #include "engine/core/registry.h"
 
-namespace mud {
+namespace mud::game {
 
 // Birds that take off when this component's object is activated: each child of `flock` (the
 // birds sitting on the road, in view before the release; this object's own children when
@@ -40,4 +40,4 @@ private:
     float elapsed_ = 0;
 };
 
-}  // namespace mud
+}  // namespace mud::game

@@ -4,7 +4,7 @@
 
 #include "engine/core/registry.h"
 
-namespace mud {
+namespace mud::game {
 
 // The roof water cannon of a vehicle: sprays its ParticleSystem (and plays its AudioSource,
 // if any) while the on-screen water button holds the virtual axis `axis`, or while `key` is
@@ -27,4 +27,4 @@ private:
     bool spraying_ = false;
 };
 
-}  // namespace mud
+}  // namespace mud::game

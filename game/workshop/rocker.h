@@ -3,7 +3,7 @@
 #include "engine/core/registry.h"
 #include "engine/math/vec.h"
 
-namespace mud {
+namespace mud::game {
 
 // Works a machine joint to and fro about one of its local axes, easing at both ends, the way
 // an operator would: from `from` to `to` degrees and back once every `period` seconds of game
@@ -33,4 +33,4 @@ private:
     bool valid_ = false;
 };
 
-}  // namespace mud
+}  // namespace mud::game
