@@ -9,14 +9,9 @@
 #include <deque>
 #include <map>
 
-#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_internal.h"
 
 namespace mud {
-
-// Defined with the raycast vehicle.
-btRaycastVehicle* bulletVehicle(RaycastVehicle::Impl& v);
-std::unique_ptr<btVehicleRaycaster> newWheelRaycaster(btDynamicsWorld& world,
-                                                      const btRigidBody& chassis);
 
 namespace {
 

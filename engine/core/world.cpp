@@ -40,42 +40,7 @@ struct World::RunningRoutine {
     long startFrame;
 };
 
-// ---- Component ----
-
-Component::~Component() = default;
-
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-const std::string& Component::typeName() const {
-    return type_->name;
-}
-
-void Component::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (owner_) World::get().liveChanged(*this);
-}
-
-void Component::invoke(std::string_view method, float delaySeconds) {
-    World::get().scheduleInvoke(*this, std::string(method), delaySeconds);
-}
-void Component::cancelInvoke(std::string_view method) {
-    World::get().cancelInvoke(*this, method);
-}
-bool Component::isInvoking(std::string_view method) const {
-    return World::get().isInvoking(*this, method);
-}
-void Component::startRoutine(Routine routine) {
-    World::get().addRoutine(*this, std::move(routine));
-}
-void Component::stopAllRoutines() {
-    World::get().stopRoutines(*this);
-}
-
-void Component::logUnset(std::string_view field) const {
-    Log::error(typeName() + "." + std::string(field) + " is not set");
-}
+// ---- World ----
 
 void destroy(GameObject* object) {
     if (object) World::get().markDestroy(*object);
@@ -86,8 +51,6 @@ void destroy(Component* component) {
 void dontDestroyOnLoad(GameObject* object) {
     if (object) World::get().dontDestroyOnLoad(*object);
 }
-
-// ---- World ----
 
 World::World()
     : active_(std::make_unique<Scene>("")),

@@ -1,7 +1,7 @@
 #pragma once
 
-// Internal to engine/physics and engine/vehicle: the one physics world and its records of
-// components. Game code uses the component headers and physics.h.
+// Internal to engine/physics (and the Bullet yardsticks in bench/): the one physics world and
+// its records of components. Game code uses the component headers and physics.h.
 
 #include <cstdint>
 #include <memory>

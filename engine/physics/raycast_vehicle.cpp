@@ -10,19 +10,12 @@
 
 #include "engine/core/object.h"
 #include "engine/core/time.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/surface.h"
 
 namespace mud {
 
 namespace {
-
-btVector3 toBt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-Vec3 fromBt(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
 
 // Wheel rays see solid colliders other than the chassis. Static colliders are plain collision
 // objects, not bodies; the vehicle's friction wants a body, so they stand in as the fixed body.
