@@ -402,7 +402,7 @@ struct Rendered {
 // The goal of a row, by window size and scale mode.
 struct Goal {
     std::string text;
-    std::function<bool(const Rendered&)> met;
+    std::function<bool(const Rendered&)> met;  // empty: a size with no goal
 };
 
 double shareOver(const std::vector<double>& frames, double limit) {
@@ -426,7 +426,7 @@ Goal goalFor() {
                     return mean(r.frames) <= 12 && percentile(r.frames, 99) <= kBudgetMs;
                 }};
     }
-    return {"- (measured only)", [](const Rendered&) { return true; }};
+    return {"- (measured only)", {}};
 }
 
 Row row(const std::string& figure, const Rendered& r, const std::vector<double>& empty) {
@@ -454,7 +454,7 @@ Row row(const std::string& figure, const Rendered& r, const std::vector<double>&
             "empty scene (a floor, not a peer): " + ms(e),
             ratio(m / e),
             goal.text,
-            verdict(goal.met(r))};
+            goal.met ? verdict(goal.met(r)) : "-"};
 }
 
 Rendered renderLevel(const std::string& scene, int level, int frames) {
