@@ -1,7 +1,8 @@
 // The headless autoplay of levels 1 to 10 (`mudlark --headless --autoplay --levels 1-10`):
 // game time simulated (read from one run in this process, through the program's own entry
 // point) against the real time the mudlark program takes for it, median of a few runs; and
-// the program's peak resident memory. Goals: at least 200 x real time, at most 80 MB.
+// the program's peak resident memory. Goals: at least 400 x real time (it ran about 470 x),
+// at most 80 MB.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +24,8 @@ namespace {
 
 using namespace mud::bench;
 
-constexpr double kSpeedGoal = 200;
+constexpr double kSpeedGoal = 400;
+const std::string kSpeedGoalText = ">= 400 x real time";
 constexpr double kMemoryGoalMB = 80;
 constexpr int kProgramRuns = 3;
 const std::vector<std::string> kAutoplay = {"--headless", "--autoplay", "--levels", "1-10"};
@@ -70,8 +72,8 @@ int main() {
     const std::string memoryFigure = "peak resident memory, headless autoplay of levels 1 to 10";
     if (!mud::Autoplay::get()) {
         printHeader();
-        print(notAvailable(speedFigure, "mudlark --autoplay, from branch autoplay",
-                           ">= 200 x real time"));
+        print(
+            notAvailable(speedFigure, "mudlark --autoplay, from branch autoplay", kSpeedGoalText));
         print(notAvailable(memoryFigure, "mudlark --autoplay, from branch autoplay", "<= 80 MB"));
         return 0;
     }
@@ -121,7 +123,7 @@ int main() {
            fmt("%.1f s of game time", gameSeconds) + " (" + std::to_string(frames) +
                " frames); in this process " + fmt("%.0f x real time", inProcess) +
                fmt(", %.0f x its CPU time", onCpu),
-           "-", ">= 200 x real time", ran ? verdict(speed >= kSpeedGoal) : "n/a"});
+           "-", kSpeedGoalText, ran ? verdict(speed >= kSpeedGoal) : "n/a"});
     if (!ran) {
         print({memoryFigure, "n/a (mudlark --autoplay did not finish cleanly)", "-", "-",
                "<= 80 MB", "n/a"});

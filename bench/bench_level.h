@@ -96,16 +96,21 @@ inline bool levelOver() {
     return GC::isLevelComplete || GC::isLevelFail || Time::timeScale() == 0;
 }
 
-// Loads the level as the level selection leaves it, closes the briefing and drives a little.
-// `briefingFrames`: frames the briefing stays open before GO, as a player reads it.
-inline std::unique_ptr<Driver> startLevel(const std::string& scene, int level, std::string& problem,
-                                          int briefingFrames = 0) {
+// The choices the level selection leaves behind: level `level`, the first driver and car.
+inline void chooseLevel(int level) {
     GC::activeLevel = level;
     GC::activeCharacter = 1;
     GC::ActiveCar1 = true;
     GC::ActiveCar2 = GC::ActiveCar3 = GC::ActiveCar4 = false;
     GC::isLevelComplete = GC::isLevelFail = false;
     Time::setTimeScale(1);
+}
+
+// Loads the level as the level selection leaves it, closes the briefing and drives a little.
+// `briefingFrames`: frames the briefing stays open before GO, as a player reads it.
+inline std::unique_ptr<Driver> startLevel(const std::string& scene, int level, std::string& problem,
+                                          int briefingFrames = 0) {
+    chooseLevel(level);
     if (std::string error = SceneManager::loadNow(scene); !error.empty()) {
         problem = error;
         return nullptr;

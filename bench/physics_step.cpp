@@ -1,8 +1,10 @@
 // One vehicle, 50 dynamic boxes and about 480 static boxes (none on the vehicle's circle) on a
 // 256 x 256 height field: the mean cost of a 1/60 s frame of ours (our components, one physics
 // step) beside the same world stepped on Bullet alone, whose vehicle drives as ours does (the
-// same engine force, steering and top speed; both distances printed). Goals: a ratio of at
-// most 1.25 and under 1 ms a step.
+// same engine force, steering and top speed; both distances printed). The ground is tarmac:
+// the reference's tyres have one grip everywhere and no rolling resistance, which is ours on
+// dry tarmac (a terrain's default, grass, would hold ours back). Goals: a ratio of at most
+// 1.25 and under 1 ms a step.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,11 +13,11 @@
 #include <vector>
 
 #include "bench/bench_table.h"
+#include "bench/yardsticks/bullet_reference_world.h"
 #include "engine/core/object.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
-#include "bench/yardsticks/bullet_reference_world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/terrain_collider.h"
@@ -46,6 +48,7 @@ mud::BulletReferenceWorld::Layout buildOurs(mud::CarController*& car) {
 
     mud::GameObject* ground = w.createObject("Terrain");
     auto& terrain = ground->addComponent<mud::TerrainCollider>();
+    terrain.surface = mud::Surface::Tarmac;
     terrain.width = terrain.depth = kExtent;
     std::vector<float> heights(kSide * kSide);
     for (int z = 0; z < kSide; ++z) {
@@ -163,8 +166,8 @@ int main() {
            verdict(busyOurs / busyBare <= kRatioGoal && busyOurs < 1)});
     char moved[160];
     std::snprintf(moved, sizeof moved,
-                  " (cars capped at %.0f m/s drove %.0f m, ours, and %.0f m, Bullet's, in %d "
-                  "rounds of %.0f s)",
+                  " (cars capped at %.0f m/s on tarmac drove %.0f m, ours, and %.0f m, Bullet's, "
+                  "in %d rounds of %.0f s)",
                   double(top), ourDistance, theirDistance, kRounds, double(kSteps * kDt));
     print({"physics step, built world, settled, car driving", ms(a),
            "Bullet alone, same layout: " + ms(b) + moved, ratio(a / b), "ratio <= 1.25, under 1 ms",

@@ -9,10 +9,15 @@
 // it pinned to four cores with four rasteriser threads.
 //   --levels A-B                 only these levels
 //   --route                      each level's whole route once, to its end
+//   --every=N                    on the route, draw and time every Nth frame only (1); the
+//                                others run undrawn, as a headless frame
 //   --size=WxH                   the window's size (1280x720)
 //   --render-scale=S             auto, or 0.5 to 1 (1: the automatic mode off)
 //   --first-play N               level N entered from the menu, its route driven: the longest
 //                                frame after GO (run with an empty Mesa shader cache)
+//   --enter N                    level N entered from the main menu twice (run with an empty
+//                                Mesa shader cache): the time until the briefing's GO works,
+//                                on a first launch and warm
 //   --memory-level N             render level N alone and report this process's peak memory
 //   --town                       the main thread's time a frame in a town of 8x8 blocks and in
 //                                one of 16x16 seen from the same street at night: it should
@@ -63,9 +68,18 @@ using namespace mud::bench;
 struct Frame : EngineSystem {
     SdlWindow window;
     RenderSystem renderer;
-    void beginFrame() override { renderer.beginFrame(); }
-    void render() override { renderer.render(); }
+    bool draw = true;  // off: the frame runs as a headless one, nothing drawn
+    void beginFrame() override {
+        if (draw) renderer.beginFrame();
+    }
+    void render() override {
+        if (draw) renderer.render();
+    }
     void afterGUI() override {
+        if (!draw) {
+            window.pollEvents();
+            return;
+        }
         renderer.afterGUI();
         renderer.finish();  // an offscreen swap does not wait for the frame
         window.present();
@@ -80,6 +94,7 @@ Frame* gFrame = nullptr;
 std::string gLook = "day";
 int gWidth = 1280, gHeight = 720;
 bool gRoute = false;  // each level's whole route, once, instead of rounds of kFrames
+int gEvery = 1;       // on the route, every gEvery-th frame is drawn and timed
 
 bool openWindow() {
     if (gFrame) return true;
@@ -387,7 +402,7 @@ struct Rendered {
 // The goal of a row, by window size and scale mode.
 struct Goal {
     std::string text;
-    std::function<bool(const Rendered&)> met;
+    std::function<bool(const Rendered&)> met;  // empty: a size with no goal
 };
 
 double shareOver(const std::vector<double>& frames, double limit) {
@@ -411,7 +426,7 @@ Goal goalFor() {
                     return mean(r.frames) <= 12 && percentile(r.frames, 99) <= kBudgetMs;
                 }};
     }
-    return {"- (measured only)", [](const Rendered&) { return true; }};
+    return {"- (measured only)", {}};
 }
 
 Row row(const std::string& figure, const Rendered& r, const std::vector<double>& empty) {
@@ -426,9 +441,10 @@ Row row(const std::string& figure, const Rendered& r, const std::vector<double>&
         rounds += "): ";
     }
     return {figure,
-            rounds + std::to_string(r.frames.size()) + " frames: mean " + ms(m) + ", p95 " +
-                ms(percentile(r.frames, 95)) + ", p99 " + ms(p99) + ", max " +
-                ms(percentile(r.frames, 100)) + ", " +
+            rounds + std::to_string(r.frames.size()) + " frames drawn at " +
+                std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) +
+                ": mean " + ms(m) + ", p95 " + ms(percentile(r.frames, 95)) + ", p99 " + ms(p99) +
+                ", max " + ms(percentile(r.frames, 100)) + ", " +
                 fmt("%.1f", 100 * shareOver(r.frames, kBudgetMs)) + " % over 16.7 ms (processor " +
                 ms(r.cpuPerFrame) + " a frame over all threads, " + ms(r.mainCpuPerFrame) +
                 " on the main one); render scale " + fmt("%.2f", r.minScale) + " at the least, " +
@@ -438,7 +454,7 @@ Row row(const std::string& figure, const Rendered& r, const std::vector<double>&
             "empty scene (a floor, not a peer): " + ms(e),
             ratio(m / e),
             goal.text,
-            verdict(goal.met(r))};
+            goal.met ? verdict(goal.met(r)) : "-"};
 }
 
 Rendered renderLevel(const std::string& scene, int level, int frames) {
@@ -450,6 +466,14 @@ Rendered renderLevel(const std::string& scene, int level, int frames) {
         out.frames.clear();
         double cpu = 0, mainCpu = 0;
         for (int i = 0; i < kRouteFrames && !levelOver(); ++i) {
+            if (i % gEvery != 0) {
+                // Driven, not drawn: the drawn frames sample the whole route evenly.
+                driver->steer();
+                gFrame->draw = false;
+                World::get().frame(kFrameTime);
+                gFrame->draw = true;
+                continue;
+            }
             out.frames.push_back(timeFrames(1, [&] { driver->steer(); })[0]);
             out.minScale = std::min(out.minScale, gFrame->renderer.stats().renderScale);
             cpu += gCpuPerFrame;
@@ -542,6 +566,83 @@ Row firstPlay(const std::string& scene, int level, int frames) {
             "-",
             "<= 50 ms",
             verdict(longest <= 50)};
+}
+
+// Entering a level as the level selection does it: from the main menu, the gameplay scene
+// loaded asynchronously with frames going on (the loading screen's), until the first frame
+// with the briefing on screen has been presented; its GO takes the next click.
+struct Entry {
+    double ms = 0;       // the whole entry
+    double loadMs = 0;   // until the scene was in
+    double firstMs = 0;  // the level's first frame: set-up, uploads and compiles
+    int variants = 0;    // programs compiled on the way
+    std::string problem;
+};
+constexpr int kEntryFrameLimit = 3600;
+Entry enterLevel(const std::string& scene, int level) {
+    Entry out;
+    if (std::string e = SceneManager::exists("MainMenu") ? SceneManager::loadNow("MainMenu") : "";
+        !e.empty()) {
+        out.problem = "the main menu did not load: " + e;
+        return out;
+    }
+    warm(3);
+    chooseLevel(level);
+    const auto t0 = Clock::now();
+    std::shared_ptr<AsyncOperation> op = SceneManager::loadAsync(scene);
+    bool in = false;
+    for (int i = 0; i < kEntryFrameLimit; ++i) {
+        const auto f0 = Clock::now();
+        World::get().frame(kFrameTime);
+        out.variants += gFrame->renderer.stats().newVariants;
+        if (op->failed()) {
+            out.problem = "the level did not load";
+            return out;
+        }
+        if (!in && op->isDone()) {
+            in = true;
+            out.loadMs = msBetween(t0, Clock::now());
+            continue;
+        }
+        if (!in) continue;
+        auto* dialog = World::get().findObjectOfType<game::DialogScript>();
+        if (dialog && dialog->gameObject().activeInHierarchy()) {
+            out.firstMs = msBetween(f0, Clock::now());
+            out.ms = msBetween(t0, Clock::now());
+            return out;
+        }
+        out.problem = "no briefing on the level's first frame";
+        return out;
+    }
+    out.problem = "the level did not load in " + std::to_string(kEntryFrameLimit) + " frames";
+    return out;
+}
+
+// A level entered twice in one process: the first time as on a first launch (the caller
+// gives Mesa an empty shader cache), then again after going back to the menu, with the cache
+// the first time filled. The goal is the second, what a player sees every time but the very
+// first: past about 3 s between pressing a level and its briefing the wait is felt.
+Row entryRow(const std::string& scene, int level) {
+    const std::string figure = "entering level " + std::to_string(level) +
+                               " from the main menu until the briefing's GO can be pressed, "
+                               "shader cache warm (1280x720)";
+    const std::string goal = "<= 3 s warm (a wait a player barely notices)";
+    Entry first = enterLevel(scene, level);
+    if (!first.problem.empty()) return notAvailable(figure, first.problem, goal);
+    Entry again = enterLevel(scene, level);
+    if (!again.problem.empty()) return notAvailable(figure, again.problem, goal);
+    World::get().reset();
+    auto what = [](const Entry& e) {
+        return fmt("%.2f s", e.ms / 1e3) + " (loading " + fmt("%.2f s", e.loadMs / 1e3) +
+               ", the level's first frame " + fmt("%.2f s", e.firstMs / 1e3) + ", " +
+               std::to_string(e.variants) + " new program variants drawn)";
+    };
+    return {figure,
+            what(again),
+            "first launch, empty shader cache: " + what(first),
+            ratio(again.ms / first.ms),
+            goal,
+            verdict(again.ms <= 3000)};
 }
 
 // A night town of n x n blocks on a flat ground, each block a pavement on its street square,
@@ -654,7 +755,7 @@ void parseLevels(const char* text, int& first, int& last) {
 
 int main(int argc, char** argv) {
     std::string shot;
-    int first = 1, last = 10, memoryLevel = 0, shotLevel = 0, firstPlayLevel = 0;
+    int first = 1, last = 10, memoryLevel = 0, shotLevel = 0, firstPlayLevel = 0, enter = 0;
     bool town = false;
     double shotSeconds = 2;
     RenderScaleChoice scaleChoice{false, 1.0f};  // the full size unless asked
@@ -673,6 +774,8 @@ int main(int argc, char** argv) {
             std::sscanf(argv[i] + 7, "%dx%d", &gWidth, &gHeight);
         } else if (std::strcmp(argv[i], "--route") == 0) {
             gRoute = true;
+        } else if (std::strncmp(argv[i], "--every=", 8) == 0) {
+            gEvery = std::max(1, std::atoi(argv[i] + 8));
         } else if (std::strncmp(argv[i], "--render-scale=", 15) == 0) {
             if (auto c = RenderScale::parse(argv[i] + 15)) {
                 scaleChoice = *c;
@@ -682,6 +785,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--first-play") == 0 && i + 1 < argc) {
             firstPlayLevel = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--enter") == 0 && i + 1 < argc) {
+            enter = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--memory-level") == 0 && i + 1 < argc) {
             memoryLevel = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--town") == 0) {
@@ -734,6 +839,10 @@ int main(int argc, char** argv) {
         print(firstPlay(scene.name, firstPlayLevel, 3600));
         return 0;
     }
+    if (enter > 0) {
+        print(entryRow(scene.name, enter));
+        return 0;
+    }
     if (memoryLevel > 0) {
         // As a player gets there: the main menu and the showroom first, 3 s each.
         std::string path;
@@ -750,9 +859,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string size = std::to_string(gWidth) + "x" + std::to_string(gHeight);
-    const std::string how =
-        size + (RenderScale::choice().automatic ? ", automatic render scale" : "") +
-        (gRoute ? ", whole route" : ", " + std::to_string(kFrames) + " frames") + label;
+    const std::string route = gEvery > 1
+                                  ? ", whole route, 1 frame in " + std::to_string(gEvery) + " drawn"
+                                  : ", whole route";
+    const std::string how = size +
+                            (RenderScale::choice().automatic ? ", automatic render scale" : "") +
+                            (gRoute ? route : ", " + std::to_string(kFrames) + " frames") + label;
     for (int level = first; level <= last; ++level) {
         std::vector<double> empty;
         Rendered r =
