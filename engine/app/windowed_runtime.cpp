@@ -19,6 +19,7 @@ public:
     void render() override { renderer_.render(); }
     void afterGUI() override {
         renderer_.afterGUI();
+        if (window_.vsync()) renderer_.workDone();
         window_.swap();
         renderer_.framePresented();
         window_.pace();

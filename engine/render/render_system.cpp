@@ -56,9 +56,10 @@ struct RenderSystem::Impl {
     int sceneWidth = 0, sceneHeight = 0;
     AutoRenderScale autoScale;
     unsigned scaleGeneration = ~0u;
-    std::chrono::steady_clock::time_point frameStart;
+    std::chrono::steady_clock::time_point frameStart, workEnd;
     bool timing = false;
-    bool warmBlit = false;  // the scaled copy's first use compiles; a scene change pays it
+    bool workEnded = false;  // workEnd holds this frame's end of work
+    bool warmBlit = false;   // the scaled copy's first use compiles; a scene change pays it
     bool drawnAny = false;
 
     bool bindSceneTarget(int w, int h);
@@ -122,6 +123,7 @@ void RenderSystem::beginFrame() {
     impl_->height = Screen::height() > 0 ? Screen::height() : 1;
     impl_->frameStart = std::chrono::steady_clock::now();
     impl_->timing = true;
+    impl_->workEnded = false;
     impl_->overlay.beginFrame(impl_->width, impl_->height, Time::unscaledDeltaTime());
 }
 
@@ -181,13 +183,21 @@ void RenderSystem::afterGUI() {
     if (impl_->keepNext) keepFrame();
 }
 
+void RenderSystem::workDone() {
+    Impl& s = *impl_;
+    if (!s.timing || !RenderScale::choice().automatic) return;
+    finish();
+    s.workEnd = std::chrono::steady_clock::now();
+    s.workEnded = true;
+}
+
 void RenderSystem::framePresented() {
     Impl& s = *impl_;
     if (!s.timing) return;
     s.timing = false;
     if (!RenderScale::choice().automatic) return;
-    const std::chrono::duration<float, std::milli> work =
-        std::chrono::steady_clock::now() - s.frameStart;
+    const auto end = s.workEnded ? s.workEnd : std::chrono::steady_clock::now();
+    const std::chrono::duration<float, std::milli> work = end - s.frameStart;
     const float before = s.autoScale.scale();
     const float after = s.autoScale.update(work.count());
     RenderScale::setAutomaticScale(after);

@@ -40,6 +40,10 @@ public:
     // The owner of the window calls this once the frame is swapped (before any pacing wait):
     // the time since beginFrame feeds the automatic render scale.
     void framePresented();
+    // Where the swap waits for the display, the owner calls this just before it: the frame's
+    // work ends here (once the GPU is done), so that the wait is not read as work, which would
+    // hold every frame at the refresh period and drive the scale to its floor.
+    void workDone();
 
     const RenderStats& stats() const;
     // Captures wait for the end of the frame being drawn, or of the next one.

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "engine/app/settings_file.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_scale.h"
+#include "render_window.h"
 
 namespace mud::test {
 namespace {
@@ -193,6 +197,34 @@ TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
     EXPECT_TRUE(gapsGrow);
     EXPECT_GE(lastGap, 4 * firstGap);
     EXPECT_LE(ups, 8);  // in 5.5 minutes, the last a minute apart
+}
+
+// A swap that waits for the display (vsync) holds every frame to the refresh period. Read as
+// work, that wait would drive a cheap scene to the smallest scale.
+TEST(AutoRenderScale, AWaitForTheDisplayAfterTheWorkIsNotReadAsWork) {
+    RenderWindow& w = RenderWindow::get();
+    if (!w.ok()) GTEST_SKIP() << "no GL window here";
+    w.attach();
+    ASSERT_EQ(w.load("RenderBasics"), "");
+    RenderScale::setChoice({});
+    RenderSystem& r = w.renderer();
+    auto frames = [&](int n, bool workDone) {
+        for (int i = 0; i < n; ++i) {
+            r.beginFrame();
+            r.render();
+            r.afterGUI();
+            if (workDone) r.workDone();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the display's wait
+            r.framePresented();
+        }
+    };
+    frames(80, true);
+    EXPECT_FLOAT_EQ(RenderScale::current(), 1.0f);
+    // The same frames with the wait counted: the scale falls, so the first half can fail.
+    frames(40, false);
+    EXPECT_LT(RenderScale::current(), 1.0f);
+    RenderScale::setChoice({});
+    w.detach();
 }
 
 }  // namespace
