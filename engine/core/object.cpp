@@ -122,10 +122,15 @@ std::vector<GameObject*>& followedWrites() {
     static auto* written = new std::vector<GameObject*>;
     return *written;
 }
+std::vector<GameObject*>& rendererWrites() {
+    static auto* written = new std::vector<GameObject*>;
+    return *written;
+}
 }  // namespace
 
 GameObject::~GameObject() {
     if (writeReported_) std::erase(followedWrites(), this);
+    if (rendererReported_) std::erase(rendererWrites(), this);
     lifetime_.end();
     // Children first, so their references to us read empty before we go.
     children_.clear();
@@ -141,7 +146,22 @@ void GameObject::bumpVersions() {
         writeReported_ = true;
         followedWrites().push_back(this);
     }
+    if (rendererWatched_) reportChange();
     for (auto& c : children_) c->bumpVersions();
+}
+
+void GameObject::reportChange() {
+    if (rendererWatched_ && !rendererReported_) {
+        rendererReported_ = true;
+        rendererWrites().push_back(this);
+    }
+}
+
+std::vector<GameObject*> GameObject::takeRendererWrites() {
+    std::vector<GameObject*> taken;
+    taken.swap(rendererWrites());
+    for (GameObject* o : taken) o->rendererReported_ = false;
+    return taken;
 }
 
 void GameObject::follow() {

@@ -137,6 +137,12 @@ public:
     void unfollow();
     // The followed objects written since the last call, each once, in the order written.
     static std::vector<GameObject*> takeFollowedWrites();
+    // The same for the renderer's index of still objects, on a list of its own: once watched
+    // (for good), an object is reported once after a write to its transform or an ancestor's,
+    // or after reportChange (a change to what it draws that moves no transform).
+    void watchForRenderer() { rendererWatched_ = true; }
+    void reportChange();
+    static std::vector<GameObject*> takeRendererWrites();
 
 private:
     friend class Scene;
@@ -153,6 +159,8 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
     bool writeReported_ = false;
+    bool rendererWatched_ = false;
+    bool rendererReported_ = false;
     unsigned short followers_ = 0;
     Transform transform_;
     GameObject* parent_ = nullptr;

@@ -9,6 +9,12 @@ namespace mud {
 Renderer::Renderer() : cache_(std::make_unique<RendererCache>()) {}
 Renderer::~Renderer() = default;
 
+void Renderer::markMeshDirty() {
+    ++meshVersion_;
+    // The renderer's index of still objects holds the old size.
+    gameObject().reportChange();
+}
+
 void Renderer::checkContent(std::vector<std::string>& faults) const {
     for (const std::string& m : materials)
         MaterialLibrary::checkMaterialName("materials", m, faults);

@@ -53,7 +53,7 @@ public:
     Color tint{1, 1, 1, 1};
 
     // Call after changing a shape field at run time; material changes are seen on their own.
-    void markMeshDirty() { ++meshVersion_; }
+    void markMeshDirty();
     unsigned meshVersion() const { return meshVersion_; }
 
     // Local-space bounds of the current mesh (built on first use).

@@ -30,6 +30,7 @@ struct RendererCache {
     Vec3 reachCentre;
     float reachRadius = 0;
     int reachPieces = 0;
+    int gridSlot = -1;  // its entry in the index of still renderers, while it has one
     // Terrain samples for terrainHeight, with the shape key they belong to.
     std::string terrainKey;
     std::vector<float> terrainSamples;

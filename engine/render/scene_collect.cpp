@@ -102,6 +102,12 @@ void SceneRenderer::refreshDrawables() {
     world.forEachComponent([&](Component& c) {
         if (const Role role = roleOf(c); role != Role::None) drawables_.push_back({&c, role});
     });
+    std::vector<Renderer*> renderers(drawables_.size());
+    for (size_t i = 0; i < drawables_.size(); ++i) {
+        if (drawables_[i].role == Role::Renderer)
+            renderers[i] = static_cast<Renderer*>(drawables_[i].component);
+    }
+    grid_.relist(renderers);
 }
 
 // What a component is to the renderer, found once per component type: most of a scene's
@@ -209,7 +215,9 @@ void SceneRenderer::collect() {
     const float fogReach = fogReach_;
 
     refreshDrawables();
-    for (const Drawable& d : drawables_) {
+    grid_.sync(meshes_.generation());
+    for (const uint32_t at : grid_.visits({f_.planes, f_.camPos, fogReach})) {
+        const Drawable& d = drawables_[at];
         Component* comp = d.component;
         if (!comp->isActiveAndEnabled()) continue;
         const Role role = d.role;
@@ -219,9 +227,12 @@ void SceneRenderer::collect() {
             const Transform& own = r->transform();
             // Most of a world stands still out of view: it costs a sphere test, not its pieces.
             if (c.reachKnown && c.reachAt == own.version() && c.meshVersion == r->meshVersion() &&
-                c.generation == meshes_.generation() && culledWhole(c.reachCentre, c.reachRadius)) {
-                objectsCulled_ += c.reachPieces;
-                continue;
+                c.generation == meshes_.generation()) {
+                grid_.settle(at, *r);  // still: visited from now on only while near the view
+                if (culledWhole(c.reachCentre, c.reachRadius)) {
+                    objectsCulled_ += c.reachPieces;
+                    continue;
+                }
             }
             resolve(*r);
             const Transform* t = &own;
@@ -253,6 +264,7 @@ void SceneRenderer::collect() {
                 c.reachRadius = (reachMax_ - reachMin_).length() * 0.5f * 1.0001f + 1e-3f;
                 c.reachPieces = reachPieces_;
             }
+            grid_.culled(*r);
         } else if (role == Role::Light) {
             auto* l = static_cast<Light*>(comp);
             if (l->type == Light::Type::Directional) {
@@ -296,6 +308,7 @@ void SceneRenderer::collect() {
         }
     }
 
+    objectsCulled_ += grid_.skippedPieces();
     cullHidden();
 
     // The lamps nearest the camera light the scene; every visible one may show its halo.

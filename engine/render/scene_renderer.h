@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
+#include "engine/render/drawable_grid.h"
 #include "engine/render/flat_batch.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/instance_data.h"
@@ -198,6 +199,7 @@ private:
     std::unordered_map<const TypeInfo*, Role> roles_;
     std::vector<Drawable> drawables_;
     unsigned long drawablesAt_ = ~0ul;  // the World's component set they were taken from
+    DrawableGrid grid_;                 // which of them a frame visits
     // The box around the spheres the renderer being collected was culled by, piece by piece.
     Vec3 reachMin_, reachMax_;
     int reachPieces_ = 0;
