@@ -198,6 +198,7 @@ void RenderSystem::framePresented() {
     if (!RenderScale::choice().automatic) return;
     const auto end = s.workEnded ? s.workEnd : std::chrono::steady_clock::now();
     const std::chrono::duration<float, std::milli> work = end - s.frameStart;
+    s.stats.workMs = work.count();
     const float before = s.autoScale.scale();
     const float after = s.autoScale.update(work.count());
     RenderScale::setAutomaticScale(after);

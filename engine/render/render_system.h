@@ -17,6 +17,7 @@ struct RenderStats {
     // rasteriser, unless Mesa's shader cache has it.
     int newVariants = 0;
     float renderScale = 1;  // of the window's width and height the 3D scene was drawn at
+    float workMs = 0;       // what the automatic scale read as the frame's work (0: not read)
 };
 
 // Draws the world into the current GL context: the sky, the 3D scene from the main camera,

@@ -208,22 +208,24 @@ TEST(AutoRenderScale, AWaitForTheDisplayAfterTheWorkIsNotReadAsWork) {
     ASSERT_EQ(w.load("RenderBasics"), "");
     RenderScale::setChoice({});
     RenderSystem& r = w.renderer();
-    auto frames = [&](int n, bool workDone) {
-        for (int i = 0; i < n; ++i) {
-            r.beginFrame();
-            r.render();
-            r.afterGUI();
-            if (workDone) r.workDone();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the display's wait
-            r.framePresented();
+    using Ms = std::chrono::duration<float, std::milli>;
+    constexpr auto kWait = std::chrono::milliseconds(150);  // far above any frame's own work
+    for (bool workDone : {true, false}) {
+        const auto start = std::chrono::steady_clock::now();
+        r.beginFrame();
+        r.render();
+        r.afterGUI();
+        if (workDone) r.workDone();
+        std::this_thread::sleep_for(kWait);  // the display's wait
+        r.framePresented();
+        const float whole = Ms(std::chrono::steady_clock::now() - start).count();
+        if (workDone) {
+            EXPECT_GT(r.stats().workMs, 0.0f);
+            EXPECT_LE(r.stats().workMs, whole - Ms(kWait).count() + 1.0f);
+        } else {
+            EXPECT_GE(r.stats().workMs, Ms(kWait).count());  // the owner said nothing: all of it
         }
-    };
-    frames(80, true);
-    EXPECT_FLOAT_EQ(RenderScale::current(), 1.0f);
-    // The same frames with the wait counted: the scale falls, so the first half can fail.
-    frames(40, false);
-    EXPECT_LT(RenderScale::current(), 1.0f);
-    RenderScale::setChoice({});
+    }
     w.detach();
 }
 
