@@ -31,12 +31,14 @@ uniform vec4 uFog;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vPattern;
-out vec3 vFace;
-out vec4 vTint;
+out vec2 vFace;
 out float vFog;
-// The material's, the same on every vertex of an instance. Each costs every triangle's set-up,
-// so a program has only those it reads: a vertex's outputs are what the submitting thread pays
-// for.
+// The material's, the same on every vertex of an instance (vTop: of a box's face). Each costs
+// every triangle's set-up, so a program has only those it reads: a vertex's outputs are what the
+// submitting thread pays for. Flat, they cost the pixels nothing: each interpolated one is a few
+// operations on every pixel.
+flat out vec4 vTint;
+flat out float vTop;          // a box's face looks up: its pattern lies in x and z
 flat out vec4 vPatternColor;  // rgb, and the pattern's layer (-1: none)
 flat out vec4 vEmission;      // rgb, and the shading flags
 flat out float vReflectivity;
@@ -46,14 +48,16 @@ void main() {
     mat3 m3 = transpose(mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz));
     vec3 sc = vec3(length(m3[0]), length(m3[1]), length(m3[2]));
     vWorld = w.xyz;
-    vNormal = m3 * (aNormal / max(sc * sc, vec3(1e-8)));
+    // Unit length here, so that a box's faces (one normal each) need no normalising per pixel.
+    vNormal = normalize(m3 * (aNormal / max(sc * sc, vec3(1e-8))));
     // In the pattern's own units.
     vPattern = (aPos * sc + iPatternOffset.xyz) * iPatternOffset.w;
     // On a box every vertex of a face carries the face's axis: the pattern's plane is chosen
     // here once, not from derivatives on every pixel (PATTERN 2).
     vec3 an = abs(aNormal);
     bool top = an.y >= an.x && an.y >= an.z;
-    vFace = vec3(top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy), top ? 1.0 : 0.0);
+    vFace = top ? vPattern.xz : (an.x > an.z ? vPattern.zy : vPattern.xy);
+    vTop = top ? 1.0 : 0.0;
     vTint = iTint;
     vPatternColor = iPatternColor;
     vEmission = vec4(iEmission.rgb, floor(iEmission.a));
@@ -73,9 +77,10 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vPattern;
-in vec3 vFace;
-in vec4 vTint;
+in vec2 vFace;
 in float vFog;
+flat in vec4 vTint;
+flat in float vTop;
 flat in vec4 vPatternColor;
 flat in vec4 vEmission;
 flat in float vReflectivity;
@@ -99,7 +104,7 @@ void main() {
 #if PATTERN == 2
     // A box's vertices carry their face's normal: flat already, without the derivatives
     // (every pixel pays for both sides of a choice here).
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
 #else
     vec3 n = normalize((flags & 1) != 0 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal);
     if ((flags & 1) == 0 && !gl_FrontFacing) n = -n;
@@ -110,8 +115,8 @@ void main() {
 #if PATTERN
     {
 #if PATTERN == 2
-        bool top = vFace.z > 0.5;
-        vec2 uv = vFace.xy;
+        bool top = vTop > 0.5;
+        vec2 uv = vFace;
 #else
         vec3 ln = cross(dFdy(vPattern), dFdx(vPattern));
         vec3 an = abs(ln);
