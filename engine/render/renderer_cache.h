@@ -18,7 +18,7 @@ struct RendererCache {
     bool box = false;           // a unit box: a big one can be drawn as tiles of itself
     Vec3 shapeScale{1, 1, 1};   // unit meshes are stretched by the instance matrix
     Vec3 boundsMin, boundsMax;  // local, after shapeScale
-    unsigned gridVersion = 0;   // of a TerrainCollider the mesh was built from
+    unsigned gridVersion = 0;   // of the height field the mesh was built from
     bool fromCollider = false;  // a "terrain" with no heights: its collider's grid
     std::vector<std::string> materialNames;
     std::vector<int> materialIds;

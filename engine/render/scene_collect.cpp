@@ -15,8 +15,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/math/height_field.h"
 #include "engine/physics/particle_system.h"
-#include "engine/physics/terrain_collider.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material_library.h"
@@ -126,17 +126,16 @@ SceneRenderer::Role SceneRenderer::roleOf(Component& c) {
 
 void SceneRenderer::resolve(Renderer& r) {
     RendererCache& c = r.cache();
-    // A terrain drawn from its TerrainCollider follows the collider's grid when it changes.
+    // A terrain drawn from its object's height field (a terrain collider's) follows the field
+    // when it changes.
     // Whether it is one is a shape field, so it is asked again only with the mesh's version.
     const bool stale =
         c.mesh < 0 || c.meshVersion != r.meshVersion() || c.generation != meshes_.generation();
     if (stale) c.fromCollider = r.heights.empty() && r.mesh == "terrain";
     unsigned gridVersion = 0;
     if (c.fromCollider) {
-        if (const auto* tc = r.gameObject().getComponent<TerrainCollider>()) {
-            ShapeDesc d;
-            tc->shape(d);
-            gridVersion = d.dataVersion;
+        if (const auto* field = r.gameObject().getComponent<HeightFieldSource>()) {
+            gridVersion = field->heightFieldVersion();
         }
     }
     if (stale || c.gridVersion != gridVersion) {
