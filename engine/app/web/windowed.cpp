@@ -30,6 +30,7 @@ struct Page {
     // inside the callback never shows.
     double lastShownMs = 0;
     float shownIntervalMs = 0;
+    bool inCallback = false;  // frames the driver runs between callbacks have no interval
 };
 Page* gPage = nullptr;
 
@@ -56,7 +57,9 @@ void frame() {
     gPage->shownIntervalMs =
         gPage->framesRun == 0 ? 0.0f : static_cast<float>(shown - gPage->lastShownMs);
     gPage->lastShownMs = shown;
+    gPage->inCallback = true;
     World::get().frame(dt);
+    gPage->inCallback = false;
     if (++gPage->framesRun == 1) {
         EM_ASM({
             if (Module.onFirstFrame) Module.onFirstFrame();
@@ -83,8 +86,10 @@ int runWindowed(const WindowedOptions& options, const std::function<void()>& qui
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     if (!gPage->runtime.open(wo)) return 1;
-    gPage->runtime.renderer().setFrameCost(
-        [](float workMs) { return pageFrameCost(gPage->shownIntervalMs, workMs); });
+    gPage->runtime.renderer().setFrameCost([](float workMs) -> std::optional<float> {
+        if (!gPage->inCallback) return std::nullopt;
+        return pageFrameCost(gPage->shownIntervalMs, workMs);
+    });
     // The browser lets sound start only after a touch or a key; SDL resumes it then.
     AudioEngine::get().openDevice();
     if (!SceneManager::loadNow(options.startScene).empty()) return 1;
