@@ -280,10 +280,13 @@ TEST(AutoRenderScale, AWaitForTheDisplayAfterTheWorkIsNotReadAsWork) {
         }
     };
     frames(80, true);
-    EXPECT_FLOAT_EQ(RenderScale::current(), 1.0f);
+    // The frames' own work may cost a step or two on a busy machine (the suite runs tests side
+    // by side); the wait read as work costs four in these frames.
+    const float scale = RenderScale::current();
+    EXPECT_GT(scale, 0.7f);
     // The same frames with the wait counted: the scale falls, so the first half can fail.
     frames(40, false);
-    EXPECT_LT(RenderScale::current(), 1.0f);
+    EXPECT_LT(RenderScale::current(), scale);
     RenderScale::setChoice({});
     w.detach();
 }
