@@ -144,4 +144,14 @@ float AutoRenderScale::update(float workMs) {
     return scale();
 }
 
+std::optional<float> pageFrameCost(float intervalMs, float workMs,
+                                   const AutoRenderScale::Tuning& t) {
+    // The first frame, or a clock that went back: the work is all there is.
+    if (!(intervalMs > 0)) return workMs;
+    if (intervalMs > t.stallMs) return std::nullopt;
+    // Timestamps jitter by a millisecond or so around the display's period.
+    if (intervalMs <= t.budgetMs * 1.25f) return workMs;
+    return std::max(intervalMs, workMs);
+}
+
 }  // namespace mud

@@ -91,4 +91,12 @@ private:
     int changes_ = 0;
 };
 
+// A browser frame's cost as AutoRenderScale reads it. The page's animation callback sees only
+// the CPU's part of a frame; the GPU's part shows as the interval between callbacks stretching
+// past the display's period. A frame shown within the budget (a 60 Hz display's every period,
+// a faster one's every second) says nothing about headroom, so its cost is the work; a frame
+// that missed costs the interval. nullopt for a stall (a hidden tab, a compile).
+std::optional<float> pageFrameCost(float intervalMs, float workMs,
+                                   const AutoRenderScale::Tuning& t = {});
+
 }  // namespace mud

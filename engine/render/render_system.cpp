@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -55,6 +56,7 @@ struct RenderSystem::Impl {
     unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
     AutoRenderScale autoScale;
+    FrameCost frameCost;
     unsigned scaleGeneration = ~0u;
     std::chrono::steady_clock::time_point frameStart, workEnd;
     bool timing = false;
@@ -199,8 +201,10 @@ void RenderSystem::framePresented() {
     const auto end = s.workEnded ? s.workEnd : std::chrono::steady_clock::now();
     const std::chrono::duration<float, std::milli> work = end - s.frameStart;
     s.stats.workMs = work.count();
+    const std::optional<float> cost = s.frameCost ? s.frameCost(work.count()) : work.count();
+    if (!cost) return;
     const float before = s.autoScale.scale();
-    const float after = s.autoScale.update(work.count());
+    const float after = s.autoScale.update(*cost);
     RenderScale::setAutomaticScale(after);
     if (after != before) {
         char line[96];
@@ -208,6 +212,10 @@ void RenderSystem::framePresented() {
                       double(after));
         Log::info(line);
     }
+}
+
+void RenderSystem::setFrameCost(FrameCost cost) {
+    impl_->frameCost = std::move(cost);
 }
 
 void RenderSystem::sceneUnloading(Scene&) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/world.h"
@@ -45,6 +47,11 @@ public:
     // work ends here (once the GPU is done), so that the wait is not read as work, which would
     // hold every frame at the refresh period and drive the scale to its floor.
     void workDone();
+    // Where the platform sees more of a frame's cost than its work (the browser, where the
+    // GPU's part shows only in the interval between animation frames), it turns the work into
+    // what the automatic scale is fed; nullopt leaves the frame out. Unset: the work itself.
+    using FrameCost = std::function<std::optional<float>(float workMs)>;
+    void setFrameCost(FrameCost cost);
 
     const RenderStats& stats() const;
     // Captures wait for the end of the frame being drawn, or of the next one.

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "engine/app/settings_file.h"
@@ -197,6 +200,64 @@ TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
     EXPECT_TRUE(gapsGrow);
     EXPECT_GE(lastGap, 4 * firstGap);
     EXPECT_LE(ups, 8);  // in 5.5 minutes, the last a minute apart
+}
+
+// In the browser the work is the CPU's part only; the GPU's part shows in the interval
+// between animation frames.
+TEST(PageFrameCost, ReadsMissedFramesByTheirIntervalAndShownOnesByTheirWork) {
+    struct Case {
+        const char* name;
+        float intervalMs, workMs;
+        std::optional<float> want;
+    } cases[] = {
+        {"60 Hz, fits: the work, not the period", 16.7f, 4, 4.0f},
+        {"60 Hz with a late timestamp", 18.2f, 4, 4.0f},
+        {"120 Hz, fits", 8.3f, 3, 3.0f},
+        {"120 Hz, every second period: within the budget", 16.7f, 10, 10.0f},
+        {"60 Hz, missed once", 33.3f, 4, 33.3f},
+        {"the GPU far behind", 62, 9, 62.0f},
+        {"120 Hz, three periods", 25, 5, 25.0f},
+        {"a stall: a hidden tab, a compile", 250, 5, std::nullopt},
+        {"the first frame", 0, 6, 6.0f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pageFrameCost(c.intervalMs, c.workMs), c.want) << c.name;
+}
+
+// Fed through that rule, a page whose frames fit keeps its full size, one whose frames miss
+// the display steps down and stays there, and a hidden tab's return changes nothing.
+TEST(PageFrameCost, HoldsAFittingPageAndLowersOneThatMissesTheDisplay) {
+    struct Case {
+        const char* name;
+        float periodMs;  // the display's
+        float gpuMs;     // at full size; about the square of the scale
+        float cpuMs;
+        float minScale, maxScale;
+    } cases[] = {
+        {"60 Hz, fits", 16.67f, 12, 4, 1, 1},
+        {"120 Hz, fits every second period", 8.33f, 14, 3, 1, 1},
+        {"60 Hz, the GPU twice too slow", 16.67f, 30, 4, 0.5f, 0.75f},
+        {"a phone's GPU at 120 Hz, too slow", 8.33f, 24, 3, 0.5f, 0.85f},
+    };
+    for (const Case& c : cases) {
+        AutoRenderScale a;
+        int misses = 0, laterChanges = 0;
+        for (int i = 0; i < 3600; ++i) {
+            const float s = a.scale();
+            const float gpu = c.gpuMs * s * s * (1 + 0.1f * float(i % 7) / 7);
+            // Shown at the first display period after the GPU is done.
+            float interval = std::ceil(std::max(gpu, c.cpuMs) / c.periodMs) * c.periodMs;
+            if (i % 500 == 499) interval = 3000;  // the tab was hidden
+            if (i >= 1800 && interval > 16.7f * 1.25f && interval < 100) ++misses;
+            const int changes = a.changes();
+            if (const std::optional<float> cost = pageFrameCost(interval, c.cpuMs)) a.update(*cost);
+            if (i >= 1800) laterChanges += a.changes() - changes;
+        }
+        EXPECT_GE(a.scale(), c.minScale) << c.name;
+        EXPECT_LE(a.scale(), c.maxScale) << c.name;
+        // Once settled: at most 10 % of the frames late, and no pumping.
+        EXPECT_LE(misses, 180) << c.name;
+        EXPECT_LE(laterChanges, c.maxScale < 1 ? 4 : 0) << c.name;
+    }
 }
 
 // A swap that waits for the display (vsync) holds every frame to the refresh period. Read as

@@ -117,6 +117,58 @@ def set_hidden(b, hidden):
            "document.dispatchEvent(new Event('visibilitychange'))" % ("true" if hidden else "false"))
 
 
+# The page's animation frames' timestamps, and the game's lines on its automatic render scale
+# with the page's time they were written at.
+WATCH_FRAMES = """(function () {
+    window.mudShown = [];
+    window.mudScaleLines = [];
+    (function frame(t) { mudShown.push(t); requestAnimationFrame(frame); })(performance.now());
+    ['log', 'warn'].forEach(function (kind) {  // the game's standard output and error
+        var write = console[kind];
+        console[kind] = function (text) {
+            if (String(text).indexOf('render: automatic scale') >= 0)
+                mudScaleLines.push([performance.now(), String(text)]);
+            return write.apply(console, arguments);
+        };
+    });
+})()"""
+
+
+def median_interval(times, start, end):
+    """The median interval between animation frames shown from start to end (page ms),
+    leaving out stalls (a load, a compile)."""
+    gaps = [b - a for a, b in zip(times, times[1:]) if start <= a and b <= end and b - a <= 100]
+    return (sorted(gaps)[len(gaps) // 2], len(gaps)) if gaps else (float("nan"), 0)
+
+
+def restart_render_scale(b):
+    """The scale carries over from the menus (which SwiftShader draws slowly too): the quality
+    setting's round back to Auto starts the automatic mode afresh at full size in level 1."""
+    panel = ok(b.drive({"cmd": "find", "component": "SettingsPanel"}), "find the settings")["paths"][0]
+    for _ in range(4):  # high, medium, low, auto
+        ok(b.drive({"cmd": "call", "path": panel, "component": "SettingsPanel",
+                    "method": "cycleQuality"}), "the quality setting")
+    stored = ok(b.drive({"cmd": "prefs"}), "prefs")["values"].get("renderScale", {})
+    check(stored.get("value") == "auto", f"the quality setting's round ended at {stored}")
+    b.eval("window.mudScaleStart = performance.now()")
+
+
+def check_render_scale(b):
+    """SwiftShader draws in the GPU process, out of the game's sight but in the interval between
+    animation frames: the automatic scale must come down from the full size for it."""
+    times, lines, start = b.eval("[mudShown, mudScaleLines, mudScaleStart]")
+    lines = [(t, line) for t, line in lines if t >= start]
+    steps = [line.split("automatic scale ")[1] for _, line in lines]
+    log(f"automatic render scale in level 1: {', '.join(steps) or 'no change'}")
+    check(steps, "the automatic render scale stayed at 1 while the frames missed the display")
+    settled = float(steps[-1].split("-> ")[1])
+    before, n0 = median_interval(times, start, lines[0][0])
+    after, n1 = median_interval(times, lines[-1][0] + 500, times[-1])
+    log(f"frame interval (median): {before:.1f} ms at scale 1 ({n0} frames), "
+        f"{after:.1f} ms at scale {settled:.2f} ({n1} frames)")
+    check(settled < 1, "the automatic render scale went back to 1 while the frames missed")
+
+
 def play(b, server, shots):
     url = server.url
     b.phone(*PHONE)
@@ -159,6 +211,8 @@ def play(b, server, shots):
     tap(b, "Canvas/Play")
     log("touched level 1, then PLAY")
     wait_scene(b, "GamePlay", 90)
+    b.eval(WATCH_FRAMES)
+    restart_render_scale(b)
     wait_active(b, "Briefing/Box/Ok", 90)
     tap(b, "Briefing/Box/Ok")
     log("touched the briefing's OK")
@@ -212,6 +266,7 @@ def play(b, server, shots):
     if shots:
         b.screenshot(os.path.join(shots, "web-level1.png"))
     b.touch("touchEnd", [])
+    check_render_scale(b)
 
     log(f"one finger on the pedal: {straight:.1f} m driven, turned {straight_turn:.1f} degrees; "
         f"then both fingers: {steered:.1f} m driven, turned {turned:.1f} degrees")

@@ -10,6 +10,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
+#include "engine/render/render_scale.h"
+#include "engine/render/render_system.h"
 
 namespace mud {
 
@@ -23,6 +25,12 @@ struct Page {
     int frameLimit = 0;
     int framesRun = 0;
     double lastMs = 0;
+    // The animation frames' own timestamps (the display's), and the last interval between them:
+    // it stretches past the display's period when the GPU cannot keep up, which the CPU's time
+    // inside the callback never shows.
+    double lastShownMs = 0;
+    float shownIntervalMs = 0;
+    bool inCallback = false;  // frames the driver runs between callbacks have no interval
 };
 Page* gPage = nullptr;
 
@@ -42,7 +50,16 @@ void frame() {
     float dt =
         gPage->framesRun == 0 ? 1.0f / 60.0f : static_cast<float>((now - gPage->lastMs) / 1000.0);
     gPage->lastMs = now;
+    const double shown = EM_ASM_DOUBLE({
+        const t = document.timeline ? document.timeline.currentTime : null;
+        return t == null ? performance.now() : t;
+    });
+    gPage->shownIntervalMs =
+        gPage->framesRun == 0 ? 0.0f : static_cast<float>(shown - gPage->lastShownMs);
+    gPage->lastShownMs = shown;
+    gPage->inCallback = true;
     World::get().frame(dt);
+    gPage->inCallback = false;
     if (++gPage->framesRun == 1) {
         EM_ASM({
             if (Module.onFirstFrame) Module.onFirstFrame();
@@ -69,6 +86,10 @@ int runWindowed(const WindowedOptions& options, const std::function<void()>& qui
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     if (!gPage->runtime.open(wo)) return 1;
+    gPage->runtime.renderer().setFrameCost([](float workMs) -> std::optional<float> {
+        if (!gPage->inCallback) return std::nullopt;
+        return pageFrameCost(gPage->shownIntervalMs, workMs);
+    });
     // The browser lets sound start only after a touch or a key; SDL resumes it then.
     AudioEngine::get().openDevice();
     if (!SceneManager::loadNow(options.startScene).empty()) return 1;
