@@ -27,6 +27,10 @@ namespace {
 // one draw; about what a draw costs, spread over the rasteriser's threads.
 constexpr float kSharedLightPixels = 40000.0f;
 constexpr float kScreenPixelsForLights = 1280.0f * 720.0f;
+// Two point lamps closer than this share of their reach (a car's headlights) light a surface
+// as one lamp between them with both colours does: even on the ground under them the angles to
+// them differ little, the light's wrap softens what they do, and the falloff is flat there.
+constexpr float kMergeSpan = 0.15f;
 
 }  // namespace
 
@@ -75,12 +79,61 @@ uint32_t SceneRenderer::lightMask(const DrawItem& item) const {
                        std::max(std::abs(off.z) - item.extent.z, 0.0f)};
         if (out.sqrLength() < s.pos[3] * s.pos[3]) mask |= 1u << l;
     }
+    // Each pixel pays for every lamp of its run: a close pair lights far surfaces as one.
+    for (const LampPair& p : lampPairs_) {
+        const uint32_t both = (1u << p.a) | (1u << p.b);
+        if ((mask & both) == both) mask = (mask & ~both) | (1u << p.merged);
+    }
+    return mask;
+}
+
+void SceneRenderer::mergeCloseLamps() {
+    lampPairs_.clear();
+    uint32_t paired = 0;
+    int slot = lightCount_;
+    for (int a = 0; a < lightCount_ && slot < kLightSlots; ++a) {
+        const LightSlot& la = lights_[a];
+        // A spot's cone does not sum: only point lamps (cone scale 0) merge.
+        if ((paired & (1u << a)) || la.color[3] != 0.0f) continue;
+        for (int b = a + 1; b < lightCount_; ++b) {
+            const LightSlot& lb = lights_[b];
+            if ((paired & (1u << b)) || lb.color[3] != 0.0f) continue;
+            const float reach = std::min(la.pos[3], lb.pos[3]);
+            if (std::max(la.pos[3], lb.pos[3]) > 1.25f * reach) continue;
+            const Vec3 pa{la.pos[0], la.pos[1], la.pos[2]}, pb{lb.pos[0], lb.pos[1], lb.pos[2]};
+            const float span = distance(pa, pb);
+            if (span > kMergeSpan * reach) continue;
+            // Nearer the brighter one, by their shares of the light.
+            const float wa = la.color[0] + la.color[1] + la.color[2];
+            const float wb = lb.color[0] + lb.color[1] + lb.color[2];
+            const float t = wa + wb > 0 ? wb / (wa + wb) : 0.5f;
+            LightSlot& m = lights_[slot];
+            m = la;
+            const Vec3 at = pa + (pb - pa) * t;
+            m.pos[0] = at.x, m.pos[1] = at.y, m.pos[2] = at.z;
+            m.pos[3] = std::max(la.pos[3], lb.pos[3]);
+            for (int c = 0; c < 3; ++c) m.color[c] = la.color[c] + lb.color[c];
+            lampPairs_.push_back({a, b, slot});
+            paired |= (1u << a) | (1u << b);
+            ++slot;
+            break;
+        }
+    }
+}
+
+// Runs that share their lamps may bring a merged lamp and one of its pair together: that lamp
+// would light twice, so the pair lights as itself.
+uint32_t SceneRenderer::eachLampOnce(uint32_t mask) const {
+    for (const LampPair& p : lampPairs_) {
+        const uint32_t both = (1u << p.a) | (1u << p.b), merged = 1u << p.merged;
+        if ((mask & merged) && (mask & both)) mask = (mask & ~merged) | both;
+    }
     return mask;
 }
 
 void SceneRenderer::lightsFor(uint32_t mask) {
     runLights_.clear();
-    for (int l = 0; l < lightCount_; ++l) {
+    for (int l = 0; l < kLightSlots; ++l) {
         if (mask & (1u << l)) runLights_.push_back(l);
     }
 }
@@ -136,6 +189,7 @@ void SceneRenderer::shareLightSets(std::vector<DrawItem>& items) const {
             all |= items[j].lights;
             mixed = mixed || items[j].lights != items[i].lights;
         }
+        all = eachLampOnce(all);
         if (mixed) {
             float extra = 0;  // pixels times lamps added
             const int shared = std::popcount(all);

@@ -196,6 +196,7 @@ void SceneRenderer::collect() {
     alphaQuads_.clear();
     glowQuads_.clear();
     lightCount_ = 0;
+    lampPairs_.clear();
     occluders_.clear();
     objectsDrawn_ = objectsCulled_ = 0;
     auto& lib = MaterialLibrary::get();
@@ -332,6 +333,8 @@ void SceneRenderer::collect() {
                 const float scale = 1.0f / (inner - outer);
                 s.color[3] = scale;
                 s.dir[3] = -outer * scale;
+                // A spot lamp the scene's programs were not built for (they are at its start).
+                useCones(true);
             }
         }
         float dist = distance(lamp.pos, f_.camPos);
@@ -345,6 +348,7 @@ void SceneRenderer::collect() {
             quad(at, f_.camRight * size, f_.camUp * size, c, Shape::Soft, glowQuads_);
         }
     }
+    mergeCloseLamps();
 }
 
 // ------------------------------------------------------------------------------------------

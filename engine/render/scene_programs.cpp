@@ -54,7 +54,8 @@ bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, int pattern, bool 
     mp.lights = lights;
     std::string fs = "#version 330 core\n#define LIGHTS " + std::to_string(lights) +
                      "\n#define PATTERN " + std::to_string(pattern) + "\n#define REFLECT " +
-                     (reflect ? "1" : "0") + "\n" + shaders::kMeshFragment;
+                     (reflect ? "1" : "0") + "\n#define CONES " + (cones_ ? "1" : "0") + "\n" +
+                     shaders::kMeshFragment;
     if (!mp.program.build("mesh", shaders::kMeshVertex, fs.c_str())) return false;
     const GlProgram& m = mp.program;
     mp.u = {m.uniform("uViewProj"), m.uniform("uCamPos"),   m.uniform("uSunDir"),
@@ -151,6 +152,7 @@ void SceneRenderer::warmNextVariant() {
 void SceneRenderer::prewarmScene() {
     std::fill(&wanted_[0][0][0], &wanted_[0][0][0] + sizeof wanted_, false);
     int lamps = 0;
+    bool spots = false;
     auto& lib = MaterialLibrary::get();
     for (Component* comp : World::get().liveComponents()) {
         const Role role = roleOf(*comp);
@@ -158,6 +160,7 @@ void SceneRenderer::prewarmScene() {
             const auto* l = static_cast<const Light*>(comp);
             // Street lamps stay dark under a day sky.
             lamps += l->type != Light::Type::Directional && !(l->nightOnly && f_.night <= 0);
+            spots = spots || l->type == Light::Type::Spot;
             continue;
         }
         if (role != Role::Renderer) continue;
@@ -172,6 +175,7 @@ void SceneRenderer::prewarmScene() {
         if (r->materials.empty()) wanted_[r->tint.a < 0.999f ? 1 : 0][0][0] = true;
     }
     lamps = std::min(lamps, shaders::kMaxLights);
+    useCones(spots);
     wantedTop_ = 0;
     while (wantedTop_ + 1 < kVariants && shaders::kLightVariants[wantedTop_] < lamps) ++wantedTop_;
     // What the last scene compiled and this one cannot draw goes: each compiled program holds
@@ -183,12 +187,7 @@ void SceneRenderer::prewarmScene() {
                 const bool kept = (v == 0 && pattern == 0 && reflect == 0) ||
                                   (v <= wantedTop_ &&
                                    (wanted_[0][pattern][reflect] || wanted_[1][pattern][reflect]));
-                if (kept || !p.built) continue;
-                p.program.reset();
-                p.built = false;
-                p.drawnIn[0] = p.drawnIn[1] = false;
-                p.frame = p.lampFrame = 0;
-                p.lampMask = 0;
+                if (!kept) dropProgram(p);
             }
         }
     }
@@ -222,6 +221,28 @@ bool SceneRenderer::compileWanted(int top, double budgetMs) {
         }
     }
     return true;
+}
+
+void SceneRenderer::dropProgram(MeshProgram& p) {
+    if (!p.built) return;
+    p.program.reset();
+    p.built = false;
+    p.drawnIn[0] = p.drawnIn[1] = false;
+    p.frame = p.lampFrame = 0;
+    p.lampMask = 0;
+}
+
+void SceneRenderer::useCones(bool on) {
+    if (on == cones_) return;
+    cones_ = on;
+    const bool plainest = meshPrograms_[0][0][0].built;
+    for (auto& byPattern : meshPrograms_) {
+        for (auto& byReflect : byPattern) {
+            for (MeshProgram& p : byReflect) dropProgram(p);
+        }
+    }
+    // The fallback of a variant that fails to build.
+    if (plainest) buildProgram(meshPrograms_[0][0][0], 0, 0, false);
 }
 
 void SceneRenderer::compileFor(MeshProgram& p, int pass) {

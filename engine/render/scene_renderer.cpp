@@ -81,7 +81,7 @@ bool SceneRenderer::init() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(BillboardVertex, r)));
     glBindVertexArray(0);
-    lights_.resize(shaders::kMaxLights);
+    lights_.resize(kLightSlots);
     return true;
 }
 

@@ -133,6 +133,8 @@ private:
         uint32_t lampMask = 0;
     };
     static constexpr int kVariants = int(std::size(shaders::kLightVariants));
+    // The frame's lamps, then the merged lamps of close pairs: one bit each in a light mask.
+    static constexpr int kLightSlots = 32;
     // pattern: 0 none, 1 projected per pixel, 2 projected per vertex (boxes)
     bool buildProgram(MeshProgram& p, int lights, int pattern, bool reflect);
     void setFrameUniforms(const MeshProgram& p);
@@ -141,6 +143,10 @@ private:
     // What the frame's unlit items need: a pattern, a reflection.
     void noteUnlitVariants();
     uint32_t lightMask(const DrawItem& item) const;
+    // Pairs of the frame's lamps close together for their reach, each with a slot (after the
+    // frame's lamps) holding the one lamp that lights as both do.
+    void mergeCloseLamps();
+    uint32_t eachLampOnce(uint32_t mask) const;
     // A lit per-scene mesh that has pieces goes in as its pieces in view.
     void splitLitMeshes(std::vector<DrawItem>& items);
     void shareLightSets(std::vector<DrawItem>& items) const;
@@ -149,12 +155,17 @@ private:
     void warmNextVariant();
     void prewarmScene();
     bool compileWanted(int top, double budgetMs);
+    // Builds the programs with or without the spot lamps' cone term.
+    void useCones(bool on);
+    void dropProgram(MeshProgram& p);
     void compileFor(MeshProgram& p, int pass);
 
     MeshProgram meshPrograms_[kVariants][3][2];  // [lights][pattern][reflect]
     // Until the first scene change every variant is a compile before the first frame, so
     // the frame's unlit runs share one variant with all they need, where it draws the same.
     bool startupScene_ = true;
+    // Whether the programs shade cones: only a scene with spot lamps pays for them on every pixel.
+    bool cones_ = false;
     bool prewarm_ = false;       // the next frame is a new scene's first
     bool wanted_[2][3][2] = {};  // [pass][pattern][reflect] the scene's renderers can draw
     int wantedTop_ = 0;          // and the most lamps they may need, as a variant
@@ -207,6 +218,10 @@ private:
     std::vector<Run> runs_;
     std::vector<LightSlot> lights_;
     int lightCount_ = 0;
+    struct LampPair {
+        int a, b, merged;  // slots
+    };
+    std::vector<LampPair> lampPairs_;
     std::vector<int> runLights_;
     std::vector<BillboardVertex> alphaQuads_, glowQuads_;
     std::vector<std::string> reportedMeshes_;

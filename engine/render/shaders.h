@@ -70,7 +70,8 @@ void main() {
 )";
 
 // Compiled per light count (LIGHTS), with or without a pattern (PATTERN: 1 projected by the
-// pixel's own face, 2 by the vertex's, for boxes) and a reflection (REFLECT), each defined in
+// pixel's own face, 2 by the vertex's, for boxes), a reflection (REFLECT) and the spot lamps'
+// cone (CONES: a scene of point lamps only skips it), each defined in
 // front of it: llvmpipe runs both sides of a branch even on a
 // uniform, so every pixel would pay for eight lamps, a texture and a reflection otherwise.
 inline constexpr const char* kMeshFragment = R"(
@@ -147,8 +148,12 @@ void main() {
             float d2 = dot(toL, toL);
             vec3 l = toL * inversesqrt(max(d2, 1e-8));
             float fall = clamp(1.0 - d2 * uLightPos[i].w, 0.0, 1.0);
+#if CONES
             float t = clamp(uLightDir[i].w - dot(l, uLightDir[i].xyz) * uLightColor[i].w, 0.0, 1.0);
             fall *= fall * t * t * (3.0 - 2.0 * t);
+#else
+            fall *= fall;
+#endif
             light += uLightColor[i].rgb * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
         }
 #endif

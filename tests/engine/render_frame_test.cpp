@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -208,6 +209,61 @@ TEST_F(RenderFrame, ALowerQualityLightsAFrameWithFewerLamps) {
     EXPECT_GT(lit[0], 0);
     EXPECT_NEAR(lit[0] * 3.0, lit[2] * 1.0, lit[2] * 0.25) << "two lamps of six";
     EXPECT_NEAR(lit[1] * 3.0, lit[2] * 2.0, lit[2] * 0.3) << "four lamps of six";
+}
+
+// Two point lamps close together for their reach (a car's headlights) light a wall as one lamp
+// with both colours between them does, nearer the brighter; lamps far apart each light their own.
+TEST_F(RenderFrame, CloseLampsLightAsTheirMergedLampAndFarOnesEachTheirOwn) {
+    MaterialLibrary::get().define(Material{.name = "white", .color = {1, 1, 1, 1}});
+    RenderSettings::setAmbientLight({0, 0, 0, 1});
+    RenderSettings::setSunColor({0, 0, 0, 1});
+    camera().transform().setPosition({0, 0, -5});
+    object("Wall", "box", {0, 0, 5}, {"white"}).size = {40, 20, 1};
+    auto lamp = [](const char* name, Vec3 at, Color color) {
+        GameObject* o = World::get().createObject(name);
+        o->transform().setPosition(at);
+        auto& l = o->addComponent<Light>();
+        l.color = color;
+        l.range = 16;
+        l.halo = false;
+        return o;
+    };
+    auto picture = [&] {
+        w().frames(1);
+        const auto shot = w().shot();
+        std::vector<Color> px;
+        for (int x : {320, 640, 960}) {
+            for (int y : {200, 360, 520}) px.push_back(shot.at(x, y));
+        }
+        return px;
+    };
+    struct Case {
+        float span;
+        bool merged;
+    };
+    for (const Case& c : {Case{1.2f, true}, Case{8.0f, false}}) {
+        SCOPED_TRACE(c.span);
+        // Red at twice blue's light: the pair's lamp sits a third of the way from red.
+        GameObject* a = lamp("Left", {-c.span / 2, 0, -1}, {0.3f, 0, 0.1f, 1});
+        GameObject* b = lamp("Right", {c.span / 2, 0, -1}, {0, 0, 0.2f, 1});
+        const auto pair = picture();
+        destroy(a);
+        destroy(b);
+        GameObject* one = lamp("One", {-c.span / 6, 0, -1}, {0.3f, 0, 0.3f, 1});
+        const auto single = picture();
+        destroy(one);
+        float most = 0;
+        for (size_t i = 0; i < pair.size(); ++i) {
+            most = std::max(
+                {most, std::abs(pair[i].r - single[i].r), std::abs(pair[i].b - single[i].b)});
+        }
+        EXPECT_GT(pair[4].r, 0.1f) << "the wall is lit";
+        if (c.merged) {
+            EXPECT_LT(most, 0.02f);
+        } else {
+            EXPECT_GT(most, 0.05f) << "each lamp lights the wall in front of it";
+        }
+    }
 }
 
 // Boxes of different materials that one program draws go in one draw, each in its own
