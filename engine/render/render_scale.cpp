@@ -90,12 +90,43 @@ void AutoRenderScale::reset() {
 void AutoRenderScale::settle(int frames) {
     settle_ = std::max(settle_, frames);
     roomWindows_ = 0;
+    // What the last scene's frames cost says nothing about the next one's.
+    changedFrom_ = descentFrom_ = lastRuns_ = 0;
+    lastSum_ = lastFrames_ = 0;
     startWindow();
 }
 
 void AutoRenderScale::startWindow() {
-    frames_ = over_ = 0;
+    frames_ = over_ = runs_ = 0;
     sum_ = 0;
+}
+
+double AutoRenderScale::predict(double mean, int to) const {
+    const double pixels = double(to) * to / (double(level_) * level_);
+    return mean * (fixed_ + (1 - fixed_) * pixels);
+}
+
+void AutoRenderScale::moveTo(int level, double mean) {
+    changedFrom_ = level_;
+    meanBefore_ = mean;
+    level_ = level;
+    ++changes_;
+    settle_ = t_.settleFrames;
+    roomWindows_ = 0;
+    // Only frames at the new size count from here.
+    lastSum_ = lastFrames_ = lastRuns_ = 0;
+    startWindow();
+}
+
+// Frames that cost `before` at one scale and `mean` at this one: the share that did not
+// follow the pixels. One window is a noisy guide (the scene moves on too), so each only
+// pulls the estimate part of the way.
+void AutoRenderScale::learn(double mean) {
+    const double pixels = double(level_) * level_ / (double(changedFrom_) * changedFrom_);
+    changedFrom_ = 0;
+    if (meanBefore_ <= 0 || std::abs(1 - pixels) < 1e-3) return;
+    const double seen = (mean / meanBefore_ - pixels) / (1 - pixels);
+    fixed_ = float(0.6 * fixed_ + 0.4 * std::clamp(seen, 0.0, 0.9));
 }
 
 float AutoRenderScale::update(float workMs) {
@@ -106,39 +137,63 @@ float AutoRenderScale::update(float workMs) {
     }
     ++frames_;
     sum_ += workMs;
-    if (workMs > t_.budgetMs) ++over_;
+    const bool late = workMs > t_.budgetMs;
+    over_ += late;
+    runs_ += late && !lateBefore_;
+    lateBefore_ = late;
     const double mean = sum_ / frames_;
     const bool windowDone = frames_ >= t_.window;
     if (raiseWindows_ < 0) raiseWindows_ = t_.raiseWindows;
-    if (level_ > kMinLevel &&
-        (over_ >= t_.overBudgetFrames || (windowDone && mean > t_.lowerAboveMs))) {
-        // Pixels cost about the square of the scale: aim for the target, one or two steps
-        // down at a time, so that a burst of other work on the machine costs little sharpness.
-        const double aim = level_ * std::sqrt(t_.lowerTargetMs / std::max(mean, 1e-3));
-        const int to =
-            std::clamp(int(std::floor(aim)), std::max(kMinLevel, level_ - 2), level_ - 1);
+    if (holdWindows_ < 0) holdWindows_ = t_.holdWindows;
+    // A few slow frames in a row (a spawn, a texture's first use, the machine busy for a
+    // moment) are not the scene's cost: late frames count by the runs they come in, over this
+    // window and the last, unless they fill a third of one.
+    const bool severe = over_ >= t_.window / 3;
+    if (!windowDone && !severe) return scale();
+    // The mean over this window and the last: one window's is noisy.
+    const double longMean = (sum_ + lastSum_) / (frames_ + lastFrames_);
+    const bool over = severe || longMean > t_.lowerAboveMs || mean > t_.budgetMs ||
+                      runs_ + lastRuns_ >= t_.overBudgetRuns;
+    if (over && hold_ == 0 && level_ > kMinLevel) {
+        if (changedFrom_) learn(mean);
+        if (!descentFrom_) {
+            descentFrom_ = level_;
+            descentMean_ = mean;
+        }
+        // One step at a time, so that a section of the route that is dear whatever the size
+        // costs little sharpness; two when the frames miss the budget on average.
+        const int to = std::max(kMinLevel, level_ - (mean > t_.budgetMs ? 2 : 1));
         // Up, then straight down again: the next step up waits longer.
         if (windowsSinceRaise_ <= 2)
             raiseWindows_ = std::min(t_.maxRaiseWindows, raiseWindows_ * 2);
-        level_ = to;
-        ++changes_;
-        settle_ = t_.settleFrames;
-        roomWindows_ = 0;
         windowsSinceRaise_ = 1 << 20;
-        startWindow();
+        moveTo(to, mean);
+        return scale();
+    }
+    if (over && hold_ == 0 && descentFrom_ >= kMinLevel + 4 && mean >= 0.95 * descentMean_) {
+        // A quarter of the pixels left and the frames as long as ever: the scale is not what
+        // holds them back.
+        hold_ = holdWindows_;
+        holdWindows_ = std::min(t_.maxHoldWindows, holdWindows_ * 2);
+        moveTo(descentFrom_, mean);
+        changedFrom_ = descentFrom_ = 0;
         return scale();
     }
     if (!windowDone) return scale();
+    lastRuns_ = runs_;
+    lastSum_ = sum_;
+    lastFrames_ = frames_;
+    if (changedFrom_) learn(mean);
+    if (hold_ > 0) --hold_;
     if (windowsSinceRaise_ < (1 << 20)) ++windowsSinceRaise_;
-    const double next = double(level_ + 1) / level_;
-    const bool room = level_ < kMaxLevel && mean * next * next < t_.raiseBelowMs && over_ == 0;
+    const bool room =
+        level_ < kMaxLevel && over_ == 0 && predict(mean, level_ + 1) < t_.raiseBelowMs;
     roomWindows_ = room ? roomWindows_ + 1 : 0;
     if (roomWindows_ >= raiseWindows_) {
-        ++level_;
-        ++changes_;
-        settle_ = t_.settleFrames;
-        roomWindows_ = 0;
+        moveTo(level_ + 1, mean);
         windowsSinceRaise_ = 0;
+        descentFrom_ = 0;
+        return scale();
     }
     startWindow();
     return scale();

@@ -140,7 +140,7 @@ TEST(AutoRenderScale, SettlesWhereTheFrameFitsTheBudgetWithoutPumping) {
         int maxChanges;
     } cases[] = {
         {"cheap: stays sharp", {2, 6}, 1.0f, 1.0f, 0},
-        {"heavy: one step down to fit", {3, 16}, 0.75f, 0.85f, 2},
+        {"heavy: a few steps down to fit", {3, 16}, 0.75f, 0.85f, 3},
         {"heavy with a ripple", {3, 16, 0.2f}, 0.7f, 0.85f, 4},
         {"near the edge with a ripple", {2, 13, 0.25f}, 0.8f, 0.95f, 4},
         {"hopeless: the floor and no lower", {5, 60}, 0.5f, 0.5f, 5},
@@ -173,6 +173,47 @@ TEST(AutoRenderScale, StallsDoNotLowerItAndCheaperScenesRaiseItAgain) {
     // Within a minute of a cheap scene, back to the full size.
     const ScaleRun back = drive(a, 3600, [](float s, int i) { return Scene{2, 6}.cost(s, i); });
     EXPECT_FLOAT_EQ(back.finalScale, 1.0f);
+}
+
+TEST(AutoRenderScale, ShortBurstsOfSlowFramesLeaveItSharp) {
+    // A scene with room to spare, and every five seconds a few slow frames no scale shortens
+    // (a spawn, a texture's first use, the machine busy elsewhere).
+    AutoRenderScale a;
+    const ScaleRun r = drive(a, 7200, [](float s, int i) {
+        return i % 300 < 6 ? 25.0f : Scene{6, 5, 0.15f}.cost(s, i);
+    });
+    EXPECT_FLOAT_EQ(r.finalScale, 1.0f);
+    EXPECT_EQ(r.changes, 0);
+    // Slow frames that keep coming are the scene's own cost, and do lower it.
+    AutoRenderScale b;
+    const ScaleRun heavy = drive(b, 1200, [](float s, int i) {
+        return i % 10 < 2 ? Scene{6, 14}.cost(s, i) : Scene{6, 5}.cost(s, i);
+    });
+    EXPECT_LT(heavy.finalScale, 1.0f);
+}
+
+TEST(AutoRenderScale, ADescentThatDoesNotShortenTheFramesIsUndone) {
+    // A display that shows every second frame, whatever is drawn: each frame reads as two
+    // periods. A smaller scale buys nothing, so it goes back and tries again ever later.
+    AutoRenderScale a;
+    int sharp = 0, downs = 0, lastDown = -1, gap = 0;
+    float prev = a.scale();
+    for (int i = 0; i < 20000; ++i) {
+        a.update(33.3f);
+        if (a.scale() >= 1.0f) ++sharp;
+        if (a.scale() < prev && prev >= 1.0f) {  // a new descent
+            if (lastDown >= 0) {
+                EXPECT_GT(i - lastDown, gap) << "descent " << downs;
+                gap = i - lastDown;
+            }
+            lastDown = i;
+            ++downs;
+        }
+        prev = a.scale();
+    }
+    EXPECT_FLOAT_EQ(a.scale(), 1.0f);
+    EXPECT_GE(sharp, 18000);
+    EXPECT_LE(downs, 6);
 }
 
 TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
