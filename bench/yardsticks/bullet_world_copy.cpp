@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <unordered_map>
 
 #include "engine/physics/physics_internal.h"
 
@@ -51,6 +52,15 @@ struct BulletWorldCopy::Impl {
     std::vector<std::unique_ptr<VehicleAction>> vehicles;
     std::map<const btCollisionShape*, btCollisionShape*> shapeCopies;
     std::map<const btCollisionObject*, btRigidBody*> bodyCopies;
+    // The objects code moves: colliders without a body and kinematic bodies, with the pose
+    // each was last seen at in our world.
+    struct Followed {
+        btCollisionObject* copy;
+        bool kinematic;
+        btTransform seen;
+    };
+    std::vector<Followed> followed;
+    std::unordered_map<const btCollisionObject*, int> followedIndex;
     Counts counts;
 
     ~Impl() {
@@ -195,6 +205,7 @@ struct BulletWorldCopy::Impl {
             copy->setGravity(body->getGravity());
             copy->forceActivationState(body->getActivationState());
             bodyCopies[&from] = copy.get();
+            if (copy->isKinematicObject()) follow(from, *copy, true);
             objects.push_back(std::move(copy));
             ++counts.bodies;
         } else {
@@ -203,9 +214,15 @@ struct BulletWorldCopy::Impl {
             copyCommon(from, *copy);
             world.addCollisionObject(copy.get(), group, mask);
             copy->forceActivationState(from.getActivationState());
+            follow(from, *copy, false);
             objects.push_back(std::move(copy));
             ++counts.staticObjects;
         }
+    }
+
+    void follow(const btCollisionObject& ours, btCollisionObject& copy, bool kinematic) {
+        followedIndex[&ours] = static_cast<int>(followed.size());
+        followed.push_back({&copy, kinematic, ours.getWorldTransform()});
     }
 
     btRigidBody& bodyFor(const btRigidBody& ours) {
@@ -314,6 +331,36 @@ void BulletWorldCopy::step(float dt, const Controls& controls) {
         }
     }
     m.world.stepSimulation(dt, 0);
+}
+
+BulletWorldCopy::Moves BulletWorldCopy::takeMoves() {
+    Impl& m = *impl_;
+    Moves out;
+    // Only objects still in our world are looked at: one that left it may be gone.
+    const btCollisionObjectArray& objects = PhysicsWorld::get().bullet().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        auto it = m.followedIndex.find(objects[i]);
+        if (it == m.followedIndex.end()) continue;
+        Impl::Followed& f = m.followed[it->second];
+        const btTransform& now = objects[i]->getWorldTransform();
+        if (now == f.seen) continue;
+        f.seen = now;
+        Move& move = out.emplace_back();
+        move.object = it->second;
+        now.getOpenGLMatrix(move.pose);
+    }
+    return out;
+}
+
+void BulletWorldCopy::move(const Moves& moves) {
+    Impl& m = *impl_;
+    for (const Move& move : moves) {
+        Impl::Followed& f = m.followed[move.object];
+        btTransform pose;
+        pose.setFromOpenGLMatrix(move.pose);
+        f.copy->setWorldTransform(pose);
+        if (!f.kinematic) m.world.updateSingleAabb(f.copy);
+    }
 }
 
 BulletWorldCopy::Counts BulletWorldCopy::counts() const {

@@ -85,10 +85,13 @@ void LineMover::update() {
     Vec3 before = transform().position();
     Vec3 p = at(next, &dir);
     along_ = next;
-    transform().setPosition(p);
     if (dt > 0) velocity_ = (p - before) / dt;
     if (sign_ < 0) dir = -dir;
-    if (faceTravel && dir.sqrLength() > 0) transform().setRotation(Quat::lookRotation(dir));
+    if (faceTravel && dir.sqrLength() > 0) {
+        transform().setPositionAndRotation(p, Quat::lookRotation(dir));
+    } else {
+        transform().setPosition(p);
+    }
 }
 
 }  // namespace mud

@@ -67,6 +67,17 @@ void Transform::setRotation(Quat q) {
     setLocalRotation(p ? p->rotation().inverse() * q : q);
 }
 
+void Transform::setPositionAndRotation(Vec3 p, Quat q) {
+    if (const Transform* pt = parent()) {
+        localPosition_ = pt->inverseTransformPoint(p);
+        localRotation_ = (pt->rotation().inverse() * q).normalized();
+    } else {
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+    }
+    owner_.bumpVersions();
+}
+
 void Transform::translate(Vec3 delta, Space space) {
     setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
 }

@@ -41,6 +41,8 @@ public:
     Vec3 lossyScale() const;
     void setPosition(Vec3 p);
     void setRotation(Quat q);
+    // Both in one write: the subtree below is visited once, not twice.
+    void setPositionAndRotation(Vec3 p, Quat q);
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }

@@ -14,6 +14,8 @@ namespace mud {
 namespace {
 
 constexpr float kBounceLift = 0.01f;  // keeps a bounced particle off the surface it hit
+constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+constexpr int kDrawsPerParticle = 4;
 
 void sendParticleCollision(GameObject& to, GameObject& other) {
     Ref<GameObject> otherRef(&other);
@@ -62,12 +64,12 @@ void ParticleSystem::awake() {
 
 void ParticleSystem::setSeed(int s) {
     seed = s;
-    rng_ = static_cast<uint64_t>(static_cast<uint32_t>(s)) * 0x9E3779B97F4A7C15ull + 1;
+    rng_ = static_cast<uint64_t>(static_cast<uint32_t>(s)) * kGolden + 1;
 }
 
 // splitmix64: small, fast and the same on every platform.
-float ParticleSystem::random01() {
-    uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
+float ParticleSystem::random01(uint64_t& state) {
+    uint64_t z = (state += kGolden);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;
@@ -90,6 +92,7 @@ void ParticleSystem::clear() {
     lives_.clear();
     head_ = 0;
     steps_.clear();
+    seeds_.clear();
 }
 
 void ParticleSystem::emit(int count) {
@@ -103,23 +106,35 @@ void ParticleSystem::emit(int count) {
     }
 }
 
+// The draws and the cone wait in a seed: most particles of a shower die unseen.
 void ParticleSystem::spawn(Vec3 at, Quat q, float cosSpread) {
-    // Uniform over the cone's spherical cap.
-    float cosTheta = 1 - random01() * (1 - cosSpread);
-    float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
-    float phi = 2 * kPi * random01();
-    Vec3 dir{sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
-    float r = coneRadius * std::sqrt(random01());
-    float phi2 = 2 * kPi * random01();
+    seeds_.push_back({particles_.size(), q, cosSpread, startSpeed, coneRadius, rng_});
+    rng_ += kGolden * kDrawsPerParticle;
     Particle p;
-    p.position = at + q * Vec3{r * std::cos(phi2), r * std::sin(phi2), 0};
-    p.velocity = (q * dir) * startSpeed;
+    p.position = at;
     p.lifetime = std::max(lifetime, 1e-3f);
     p.size = startSize;
     p.color = startColor;
     p.movedTo = clock_;
     particles_.push_back(p);
     lives_.push_back({p.age, p.lifetime});
+}
+
+void ParticleSystem::drawSeeds() const {
+    for (Seed& s : seeds_) {
+        if (s.index < head_) continue;  // died unseen
+        // Uniform over the cone's spherical cap.
+        float cosTheta = 1 - random01(s.rng) * (1 - s.cosSpread);
+        float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+        float phi = 2 * kPi * random01(s.rng);
+        Vec3 dir{sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
+        float r = s.cone * std::sqrt(random01(s.rng));
+        float phi2 = 2 * kPi * random01(s.rng);
+        Particle& p = particles_[s.index];
+        p.position = p.position + s.q * Vec3{r * std::cos(phi2), r * std::sin(phi2), 0};
+        p.velocity = (s.q * dir) * s.speed;
+    }
+    seeds_.clear();
 }
 
 void ParticleSystem::update() {
@@ -215,6 +230,7 @@ void ParticleSystem::shade(Particle& p) const {
 }
 
 void ParticleSystem::catchUp() const {
+    drawSeeds();
     if (steps_.empty()) return;
     const unsigned long first = clock_ - steps_.size();
     for (size_t i = head_, n = particles_.size(); i < n; ++i) {
@@ -237,6 +253,7 @@ void ParticleSystem::dropDead(size_t dying) {
     for (; dying > 0 && dead(head_); --dying) ++head_;
     // A hit, or a lifetime changed while they flew, can leave some dead behind the front.
     if (dying > 0) {
+        drawSeeds();  // before the particles they point at move down
         size_t kept = head_;
         for (size_t i = head_; i < particles_.size(); ++i) {
             if (dead(i)) continue;
@@ -250,11 +267,14 @@ void ParticleSystem::dropDead(size_t dying) {
     if (head_ == particles_.size()) {
         particles_.clear();
         lives_.clear();
+        seeds_.clear();
         head_ = 0;
     } else if (head_ >= 64 && head_ * 2 >= particles_.size()) {
         const auto front = static_cast<long>(head_);
         particles_.erase(particles_.begin(), particles_.begin() + front);
         lives_.erase(lives_.begin(), lives_.begin() + front);
+        std::erase_if(seeds_, [&](const Seed& s) { return s.index < head_; });
+        for (Seed& s : seeds_) s.index -= head_;
         head_ = 0;
     }
 }

@@ -70,7 +70,19 @@ public:
 private:
     void simulate(float dt);
     void spawn(Vec3 at, Quat q, float cosSpread);
-    float random01();
+    static float random01(uint64_t& state);
+
+    // What a particle's start needs beyond its emitter's position (kept in its position):
+    // drawn only when someone looks, like its motion.
+    struct Seed {
+        size_t index;  // into particles_
+        Quat q;
+        float cosSpread;
+        float speed;
+        float cone;
+        uint64_t rng;  // the generator as the particle's draws found it
+    };
+    void drawSeeds() const;
 
     struct Step {
         float dt;
@@ -96,7 +108,8 @@ private:
     std::vector<Life> lives_;  // beside particles_: the ages a step walks, packed
     size_t head_ = 0;
     mutable std::vector<Step> steps_;
-    unsigned long clock_ = 0;  // steps simulated
+    mutable std::vector<Seed> seeds_;  // particles emitted but not drawn yet, oldest first
+    unsigned long clock_ = 0;          // steps simulated
     bool playing_ = false;
     float cycleTime_ = 0;
     float emitDebt_ = 0;

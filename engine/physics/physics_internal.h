@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -115,7 +114,7 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> bodies;
     std::vector<Joint*> joints;
     std::vector<RaycastVehicle::Impl*> vehicles;
-    std::set<std::pair<uint64_t, uint64_t>> overlaps;  // trigger pairs by collider id
+    std::vector<std::pair<uint64_t, uint64_t>> overlaps;  // trigger pairs by collider id, sorted
     Vec3 gravity{0, -9.81f, 0};
     long steps = 0;
     bool structureDirty = false;

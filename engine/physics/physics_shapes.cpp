@@ -135,8 +135,9 @@ Rigidbody* PhysicsWorld::Impl::ownerOf(const Collider& c) const {
     c.shape(d);
     if (d.kind == ShapeDesc::Kind::HeightField) return nullptr;  // terrain never moves
     for (const GameObject* o = &c.gameObject(); o; o = o->parent()) {
-        for (Rigidbody* b : o->getComponents<Rigidbody>()) {
-            if (b->state()->registered) return b;
+        for (size_t i = 0; i < o->componentCount(); ++i) {
+            Rigidbody* b = asComponent<Rigidbody>(o->component(i));
+            if (b && !b->isDestroyed() && b->state()->registered) return b;
         }
     }
     return nullptr;

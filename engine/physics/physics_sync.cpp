@@ -51,7 +51,7 @@ void PhysicsWorld::syncStructure() {
 void PhysicsWorld::Impl::followMoves() {
     for (GameObject* o : GameObject::takeFollowedWrites()) {
         for (size_t i = 0; i < o->componentCount(); ++i) {
-            auto* c = dynamic_cast<Collider*>(o->component(i));
+            auto* c = asComponent<Collider>(o->component(i));
             if (!c) continue;
             Collider::State& s = *c->state();
             if (!s.registered || s.stale || !s.object) continue;
@@ -92,9 +92,7 @@ void PhysicsWorld::Impl::writeBack() {
         if (!s.inWorld || b->isKinematic || !s.rb->isActive()) continue;
         const btTransform& w = s.rb->getWorldTransform();
         Quat q = fromBt(w.getRotation());
-        Transform& t = b->transform();
-        t.setPosition(fromBt(w.getOrigin()) - q * s.com);
-        t.setRotation(q);
+        b->transform().setPositionAndRotation(fromBt(w.getOrigin()) - q * s.com, q);
     }
     // No code runs inside a step, so every version now is ours.
     for (Rigidbody* b : bodies) b->state()->version = b->transform().version();

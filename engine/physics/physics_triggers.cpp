@@ -10,8 +10,8 @@ namespace mud {
 // --- overlaps ----------------------------------------------------------------------------
 
 std::vector<PhysicsWorld::Impl::TriggerEvent> PhysicsWorld::Impl::findTriggerEnters() {
-    std::set<std::pair<uint64_t, uint64_t>> now;
-    std::vector<std::pair<std::pair<uint64_t, uint64_t>, std::pair<Collider*, Collider*>>> found;
+    using Key = std::pair<uint64_t, uint64_t>;
+    std::vector<std::pair<Key, std::pair<Collider*, Collider*>>> found;
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -31,24 +31,30 @@ std::vector<PhysicsWorld::Impl::TriggerEvent> PhysicsWorld::Impl::findTriggerEnt
             Rigidbody* rb = cb->state()->body;
             if ((!ra && !rb) || ra == rb) continue;
             if (ca->id() > cb->id()) std::swap(ca, cb);
-            auto key = std::make_pair(ca->id(), cb->id());
-            if (now.insert(key).second) found.push_back({key, {ca, cb}});
+            found.push_back({{ca->id(), cb->id()}, {ca, cb}});
         }
     }
+    // A pair touching at several points is one overlap: the same key is the same colliders.
     std::sort(found.begin(), found.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& x, const auto& y) { return x.first == y.first; }),
+                found.end());
     std::vector<TriggerEvent> enters;
+    std::vector<Key> now;
+    now.reserve(found.size());
     for (auto& [key, pair] : found) {
-        if (!overlaps.count(key)) enters.push_back({pair.first, pair.second});
+        if (!std::binary_search(overlaps.begin(), overlaps.end(), key)) {
+            enters.push_back({pair.first, pair.second});
+        }
+        now.push_back(key);
     }
     overlaps = std::move(now);
     return enters;
 }
 
 void PhysicsWorld::Impl::purgeOverlaps(uint64_t id) {
-    for (auto it = overlaps.begin(); it != overlaps.end();) {
-        it = (it->first == id || it->second == id) ? overlaps.erase(it) : std::next(it);
-    }
+    std::erase_if(overlaps, [id](const auto& key) { return key.first == id || key.second == id; });
 }
 
 // --- messages ----------------------------------------------------------------------------

@@ -58,9 +58,12 @@ void AxisButton::write() const {
 
 void AxisButton::update() {
     bool was = held_;
-    const Rect r = screenRectOf(gameObject());
     held_ = false;
-    for (const Contact& c : Input::contacts()) held_ = held_ || r.contains(c.position);
+    // The rect walks the UI's parents: worked out only while a finger is down.
+    if (const std::vector<Contact>& contacts = Input::contacts(); !contacts.empty()) {
+        const Rect r = screenRectOf(gameObject());
+        for (const Contact& c : contacts) held_ = held_ || r.contains(c.position);
+    }
     if (held_ || was) write();
     showPicture();
 }

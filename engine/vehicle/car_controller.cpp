@@ -303,8 +303,8 @@ void CarController::placeWheels() {
         GameObject* w = wheels[i].get();
         if (!w) continue;
         RaycastVehicle::WheelPose pose = vehicle_->wheelPose(static_cast<int>(i));
-        w->transform().setPosition(pose.position);
-        w->transform().setRotation(body * Quat::euler(pose.spinDegrees, pose.steerDegrees, 0));
+        w->transform().setPositionAndRotation(
+            pose.position, body * Quat::euler(pose.spinDegrees, pose.steerDegrees, 0));
     }
 }
 

@@ -40,6 +40,10 @@ bool RouteHint::findPoints() {
     for (size_t i = 0; i < route.childCount(); ++i) {
         points_.push_back(flat(route.child(i)->transform().position()));
     }
+    legs_.clear();
+    for (size_t i = 0; i + 1 < points_.size(); ++i) {
+        legs_.push_back((points_[i + 1] - points_[i]).length());
+    }
     return points_.size() >= 2;
 }
 
@@ -55,7 +59,7 @@ void RouteHint::update() {
     float along = 0, best = INFINITY, walked = 0;
     for (size_t i = 0; i + 1 < points_.size(); ++i) {
         const Vec3 a = points_[i], d = points_[i + 1] - a;
-        const float len = d.length();
+        const float len = legs_[i];
         const float t = len > 0 ? std::clamp(dot(at - a, d) / (len * len), 0.0f, 1.0f) : 0.0f;
         const float gap = (a + d * t - at).length();
         if (gap < best) {
@@ -70,7 +74,7 @@ void RouteHint::update() {
     Vec3 target = points_.back();
     walked = 0;
     for (size_t i = 0; i + 1 < points_.size(); ++i) {
-        const float len = (points_[i + 1] - points_[i]).length();
+        const float len = legs_[i];
         if (i >= leg && walked + len >= left && len > 0) {
             target = points_[i] + (points_[i + 1] - points_[i]) * ((left - walked) / len);
             break;

@@ -30,6 +30,7 @@ private:
     bool findPoints();
     Ref<GameObject> car_;  // looked up once: a walk of the whole scene is no per-frame cost
     std::vector<Vec3> points_;
+    std::vector<float> legs_;  // each leg's length, points_[i] to points_[i + 1]
     float bearing_ = 0;
 };
 

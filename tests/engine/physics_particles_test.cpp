@@ -121,6 +121,7 @@ TEST_F(PhysicsParticles, ASprayThatHitsNothingEndsTheSameHoweverOftenItIsWatched
         ps.playOnAwake = false;
         ps.emissionRate = 200;
         ps.startSpeed = 8;
+        ps.coneRadius = 0.5f;
         ps.lifetime = 1.7f;
         ps.gravityModifier = 0.5f;
         ps.startSize = 0.1f;
@@ -139,6 +140,7 @@ TEST_F(PhysicsParticles, ASprayThatHitsNothingEndsTheSameHoweverOftenItIsWatched
         for (ParticleSystem* ps : {watched, glanced, ignored}) {
             if (frame == 450) ps->gameObject().transform().setPosition({3, 25, 1});
             if (frame == 600) ps->gravityModifier = 2;
+            if (frame == 700) ps->startSpeed = 12, ps->spreadAngle = 40, ps->coneRadius = 1;
         }
         ASSERT_FALSE(watched->particles().empty());
         if (frame % 97 == 0) {
