@@ -119,7 +119,7 @@ private:
                         RenderStats& stats);
 
     struct MeshUniforms {
-        int viewProj, camPos, sunDir, sunColor, ambient, envTint, night, lightPos, lightColor,
+        int viewProj, camPos, sunDir, sunColor, skyLight, envLight, night, lightPos, lightColor,
             lightDir, fog, patterns;
     };
     struct MeshProgram {
