@@ -368,4 +368,13 @@ void main() {
 }
 )";
 
+// The sky dome: its vertices' colour over the cleared far plane, nothing to blend with.
+inline constexpr const char* kSkyDomeFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    outColor = vec4(vColor.rgb, 1.0);
+}
+)";
+
 }  // namespace mud::shaders
