@@ -184,29 +184,13 @@ uniform vec4 uLightDir[LIGHTS];
 #define LAMP(i) lamp(kLightPos[i], kLightColor[i], vec4(0.0), n)
 #endif
 
-// 1 / sqrt(x) for x > 0, within 0.2 %: the rasteriser's own is a square root and a division,
-// the two slowest operations it has, and every lamp of every pixel needs one.
-float rsqrtFast(float x) {
-    float y = intBitsToFloat(0x5f375a86 - (floatBitsToInt(x) >> 1));
-    return y * (1.5 - 0.5 * x * y * y);
-}
-
-// x / (1 + x) for x >= 0, within 0.05 %, without a division.
-vec3 shoulder(vec3 x) {
-    vec3 d = 1.0 + x;
-    vec3 r = intBitsToFloat(0x7ef311c3 - floatBitsToInt(d));
-    r *= 2.0 - d * r;
-    r *= 2.0 - d * r;
-    return 1.0 - r;
-}
-
 // Position and 1 / range^2; colour and cone scale; direction and cone bias. A point lamp's
 // cone is scale 0, bias 1: no branch, which both sides of would cost here. Scalars first:
 // each vector operation is three.
 vec3 lamp(vec4 pos, vec4 col, vec4 dir, vec3 n) {
     vec3 toL = pos.xyz - vWorld;
     float d2 = max(dot(toL, toL), 1e-8);
-    float rd = rsqrtFast(d2);
+    float rd = inversesqrt(d2);
     float fall = clamp(1.0 - d2 * pos.w, 0.0, 1.0);
 #if CONES
     float t = clamp(dir.w - dot(toL, dir.xyz) * rd * col.w, 0.0, 1.0);
@@ -224,8 +208,7 @@ void main() {
     // (every pixel pays for both sides of a choice here).
     vec3 n = gl_FrontFacing ? vNormal : -vNormal;
 #else
-    vec3 n = (flags & 1) != 0 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal;
-    n *= rsqrtFast(dot(n, n));
+    vec3 n = normalize((flags & 1) != 0 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal);
     if ((flags & 1) == 0 && !gl_FrontFacing) n = -n;
 #endif
 
@@ -296,7 +279,8 @@ void main() {
     if ((flags & 2) != 0) color = base;
     color += emission;
     // A soft shoulder instead of clipping: headlit wool and lamps keep some shape.
-    color = min(color, 0.75) + 0.25 * shoulder(max(color - 0.75, 0.0) * 4.0);
+    vec3 over = max(color - 0.75, 0.0) * 4.0;
+    color = min(color, 0.75) + 0.25 * over / (1.0 + over);
     color = mix(kFogColor, color, vFog);
     // Premultiplied, for the see-through pass's blend (one, one minus source alpha): the
     // cheaper one to compile, and the quads' own.
