@@ -25,6 +25,15 @@ using namespace scene_internal;
 
 namespace {
 
+// Mesa's software rasteriser reads a fragment program's constants one pixel at a time, at
+// about twenty instructions each; a flat input costs it next to nothing. A GPU reads constants
+// for free and pays for every output a vertex writes.
+#ifdef __EMSCRIPTEN__
+constexpr bool kVaryingConstants = false;
+#else
+constexpr bool kVaryingConstants = true;
+#endif
+
 void setColor3(int loc, Color c) {
     glUniform3f(loc, c.r, c.g, c.b);
 }
@@ -42,8 +51,11 @@ void SceneRenderer::setFrameUniforms(const MeshProgram& p) {
     glUniform3f(u.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
     glUniform3f(u.sunDir, f_.sunDir.x, f_.sunDir.y, f_.sunDir.z);
     setColor3(u.sunColor, f_.sunColor);
-    setColor3(u.ambient, f_.ambient);
-    setColor3(u.envTint, f_.envTint);
+    // The sky's share of the ambient light takes a little of its colour.
+    const Color a = f_.ambient, e = f_.envTint;
+    glUniform3f(u.skyLight, a.r * (0.65f + 0.35f * e.r), a.g * (0.65f + 0.35f * e.g),
+                a.b * (0.65f + 0.35f * e.b));
+    glUniform3f(u.envLight, a.r * e.r, a.g * e.g, a.b * e.b);
     glUniform1f(u.night, f_.night);
     glUniform4f(u.fog, f_.fog.r, f_.fog.g, f_.fog.b, f_.fog.a);
     glUniform1i(u.patterns, 0);
@@ -52,14 +64,16 @@ void SceneRenderer::setFrameUniforms(const MeshProgram& p) {
 bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, int pattern, bool reflect) {
     mp.built = true;
     mp.lights = lights;
-    std::string fs = "#version 330 core\n#define LIGHTS " + std::to_string(lights) +
-                     "\n#define PATTERN " + std::to_string(pattern) + "\n#define REFLECT " +
-                     (reflect ? "1" : "0") + "\n#define CONES " + (cones_ ? "1" : "0") + "\n" +
-                     shaders::kMeshFragment;
-    if (!mp.program.build("mesh", shaders::kMeshVertex, fs.c_str())) return false;
+    const std::string defines = "#version 330 core\n#define LIGHTS " + std::to_string(lights) +
+                                "\n#define PATTERN " + std::to_string(pattern) +
+                                "\n#define REFLECT " + (reflect ? "1" : "0") + "\n#define CONES " +
+                                (cones_ ? "1" : "0") + "\n#define VARYING_CONSTANTS " +
+                                (kVaryingConstants ? "1" : "0") + "\n";
+    const std::string vs = defines + shaders::kMeshVertex, fs = defines + shaders::kMeshFragment;
+    if (!mp.program.build("mesh", vs.c_str(), fs.c_str())) return false;
     const GlProgram& m = mp.program;
     mp.u = {m.uniform("uViewProj"), m.uniform("uCamPos"),   m.uniform("uSunDir"),
-            m.uniform("uSunColor"), m.uniform("uAmbient"),  m.uniform("uEnvTint"),
+            m.uniform("uSunColor"), m.uniform("uSkyLight"), m.uniform("uEnvLight"),
             m.uniform("uNight"),    m.uniform("uLightPos"), m.uniform("uLightColor"),
             m.uniform("uLightDir"), m.uniform("uFog"),      m.uniform("uPatterns")};
     return true;

@@ -89,12 +89,18 @@ void SceneRenderer::uploadQuads(const BillboardVertex* verts, size_t count) {
 
 void SceneRenderer::drawBillboards(std::vector<BillboardVertex>& verts, bool additive, bool fogged,
                                    RenderStats& stats) {
+    drawQuads(billboard_, bu_, verts, additive, fogged, stats);
+}
+
+void SceneRenderer::drawQuads(const GlProgram& program, const QuadUniforms& u,
+                              std::vector<BillboardVertex>& verts, bool additive, bool fogged,
+                              RenderStats& stats) {
     if (verts.empty()) return;
-    billboard_.use();
-    glUniformMatrix4fv(bu_.viewProj, 1, GL_FALSE, f_.viewProj.m);
-    glUniform3f(bu_.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
-    glUniform4f(bu_.fog, f_.fog.r, f_.fog.g, f_.fog.b, fogged ? f_.fog.a : 0.0f);
-    glUniform1f(bu_.cover, additive ? 0.0f : 1.0f);
+    program.use();
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, f_.viewProj.m);
+    glUniform3f(u.camPos, f_.camPos.x, f_.camPos.y, f_.camPos.z);
+    glUniform4f(u.fog, f_.fog.r, f_.fog.g, f_.fog.b, fogged ? f_.fog.a : 0.0f);
+    glUniform1f(u.cover, additive ? 0.0f : 1.0f);
     uploadQuads(verts.data(), verts.size());
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));

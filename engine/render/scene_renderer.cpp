@@ -56,6 +56,11 @@ bool SceneRenderer::init() {
            billboard_.uniform("uFog"), billboard_.uniform("uCover"), billboard_.uniform("uAtlas")};
     billboard_.use();
     glUniform1i(bu_.atlas, 1);
+    if (!skyDomeProgram_.build("sky dome", shaders::kBillboardVertex, shaders::kSkyDomeFragment)) {
+        return false;
+    }
+    su_ = {skyDomeProgram_.uniform("uViewProj"), skyDomeProgram_.uniform("uCamPos"),
+           skyDomeProgram_.uniform("uFog"), skyDomeProgram_.uniform("uCover"), -1};
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexel_);
     glBindTexture(GL_TEXTURE_2D, whiteTexel_);

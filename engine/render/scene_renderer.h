@@ -115,11 +115,17 @@ private:
     void addParticles(const ParticleSystem& ps);
     void quad(Vec3 c, Vec3 right, Vec3 up, Color col, Shape shape,
               std::vector<BillboardVertex>& out);
+    struct QuadUniforms {
+        int viewProj, camPos, fog, cover, atlas;
+    };
     void drawBillboards(std::vector<BillboardVertex>& verts, bool additive, bool fogged,
                         RenderStats& stats);
+    void drawQuads(const GlProgram& program, const QuadUniforms& u,
+                   std::vector<BillboardVertex>& verts, bool additive, bool fogged,
+                   RenderStats& stats);
 
     struct MeshUniforms {
-        int viewProj, camPos, sunDir, sunColor, ambient, envTint, night, lightPos, lightColor,
+        int viewProj, camPos, sunDir, sunColor, skyLight, envLight, night, lightPos, lightColor,
             lightDir, fog, patterns;
     };
     struct MeshProgram {
@@ -177,9 +183,9 @@ private:
     unsigned frame_ = 0;
     const MeshUniforms* mu_ = nullptr;  // of the program in use
     GlProgram billboard_;
-    struct {
-        int viewProj, camPos, fog, cover, atlas;
-    } bu_{};
+    QuadUniforms bu_{};
+    GlProgram skyDomeProgram_;  // the quads' vertices in one solid colour
+    QuadUniforms su_{};
     unsigned atlas_ = 0, whiteTexel_ = 0;
     void bindAtlas();
     void uploadQuads(const BillboardVertex* verts, size_t count);

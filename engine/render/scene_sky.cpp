@@ -59,8 +59,9 @@ void SceneRenderer::buildSkyDome() {
 }
 
 // The sky's colour per direction of the dome, at the far plane where the scene left the
-// pixels: drawn with the camera-facing quads' program and state, so that the frame compiles
-// no program of its own for it.
+// pixels: the camera-facing quads' vertices and depth state, with a program of its own that
+// only takes their colour, unblended. It covers much of the frame, where the quads' program
+// would sample the atlas, shape a glow and read every pixel back to blend.
 void SceneRenderer::drawSkyDome(const Skybox& sky, RenderStats& stats) {
     const Vec3 toSun = -f_.sunDir;
     auto mix = [](Color a, Color b, float t) {
@@ -95,7 +96,9 @@ void SceneRenderer::drawSkyDome(const Skybox& sky, RenderStats& stats) {
         const Color& c = skyColors_[i];
         skyDome_.push_back({d.x, d.y, d.z, -2, 0, c.r, c.g, c.b, 1});
     }
-    drawBillboards(skyDome_, false, false, stats);
+    glDisable(GL_BLEND);
+    drawQuads(skyDomeProgram_, su_, skyDome_, false, false, stats);
+    glEnable(GL_BLEND);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@ namespace mud::shaders {
 constexpr int kMaxLights = 8;
 // The light counts the mesh program is built for; a draw uses the smallest that fits. Every
 // slot costs each pixel of the run, and runs of three or five to six lamps are common in town.
+// The mesh fragment program spells out each of these counts.
 constexpr int kLightVariants[] = {0, 1, 2, 3, 4, 6, 8};
 
 // Shading flags of an instance's material (the alpha of vEmission).
@@ -15,7 +16,8 @@ constexpr int kUnlit = 2;
 constexpr int kPatternOnSidesOnly = 4;
 constexpr int kEmissionByMaskAtNight = 8;
 
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+// Both mesh programs take the variant's defines (see kMeshFragment) after the version line.
+inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iRow0;  // the model matrix's first three rows
@@ -42,7 +44,53 @@ flat out float vTop;          // a box's face looks up: its pattern lies in x an
 flat out vec4 vPatternColor;  // rgb, and the pattern's layer (-1: none)
 flat out vec4 vEmission;      // rgb, and the shading flags
 flat out float vReflectivity;
+uniform float uNight;
+#if VARYING_CONSTANTS
+// The fragment program's constants, handed on as flat outputs: the rasteriser reads a constant
+// lane by lane on every pixel, a flat input once per block of them.
+uniform vec3 uSkyLight;
+uniform vec3 uSunColor;
+uniform vec3 uSunDir;
+flat out vec3 kSkyLight;
+flat out vec3 kSunColor;
+flat out vec3 kSunDir;
+flat out vec3 kFogColor;
+#if REFLECT
+uniform vec3 uEnvLight;
+flat out vec3 kEnvLight;
+flat out vec3 kCamPos;
+#endif
+#if LIGHTS > 0
+uniform vec4 uLightPos[LIGHTS];
+uniform vec4 uLightColor[LIGHTS];
+flat out vec4 kLightPos[LIGHTS];
+flat out vec4 kLightColor[LIGHTS];
+#if CONES
+uniform vec4 uLightDir[LIGHTS];
+flat out vec4 kLightDir[LIGHTS];
+#endif
+#endif
+#endif
 void main() {
+#if VARYING_CONSTANTS
+    kSkyLight = uSkyLight;
+    kSunColor = uSunColor;
+    kSunDir = uSunDir;
+    kFogColor = uFog.rgb;
+#if REFLECT
+    kEnvLight = uEnvLight;
+    kCamPos = uCamPos;
+#endif
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
+        kLightPos[i] = uLightPos[i];
+        kLightColor[i] = uLightColor[i];
+#if CONES
+        kLightDir[i] = uLightDir[i];
+#endif
+    }
+#endif
+#endif
     vec4 p = vec4(aPos, 1.0);
     vec4 w = vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
     mat3 m3 = transpose(mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz));
@@ -60,7 +108,10 @@ void main() {
     vTop = top ? 1.0 : 0.0;
     vTint = iTint;
     vPatternColor = iPatternColor;
-    vEmission = vec4(iEmission.rgb, floor(iEmission.a));
+    float flags = floor(iEmission.a);
+    // Lit windows glow by the night (their pattern says where).
+    bool byNight = mod(flags, 16.0) >= 8.0;
+    vEmission = vec4(iEmission.rgb * (byNight ? uNight : 1.0), flags);
     vReflectivity = fract(iEmission.a);
     // Fog per vertex: it changes slowly across a face, and pixels are what cost here.
     float f = uFog.a * length(w.xyz - uCamPos);
@@ -86,19 +137,69 @@ flat in vec4 vPatternColor;
 flat in vec4 vEmission;
 flat in float vReflectivity;
 out vec4 outColor;
+uniform sampler2DArray uPatterns;
+// kSkyLight: the ambient light the sky sends, tinted by its colour; kEnvLight: the ambient
+// light a reflection sees.
+#if VARYING_CONSTANTS
+flat in vec3 kSkyLight;
+flat in vec3 kSunColor;
+flat in vec3 kSunDir;
+flat in vec3 kFogColor;
+#if REFLECT
+flat in vec3 kEnvLight;
+flat in vec3 kCamPos;
+#endif
+#if LIGHTS > 0
+flat in vec4 kLightPos[LIGHTS];
+flat in vec4 kLightColor[LIGHTS];
+#if CONES
+flat in vec4 kLightDir[LIGHTS];
+#endif
+#endif
+#else
 uniform vec3 uCamPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uEnvTint;
-uniform float uNight;
+uniform vec3 uSkyLight;
+uniform vec3 uEnvLight;
+uniform vec4 uFog;
+#define kCamPos uCamPos
+#define kSunDir uSunDir
+#define kSunColor uSunColor
+#define kSkyLight uSkyLight
+#define kEnvLight uEnvLight
+#define kFogColor uFog.rgb
 #if LIGHTS > 0
 uniform vec4 uLightPos[LIGHTS];
 uniform vec4 uLightColor[LIGHTS];
 uniform vec4 uLightDir[LIGHTS];
+#define kLightPos uLightPos
+#define kLightColor uLightColor
+#define kLightDir uLightDir
 #endif
-uniform vec4 uFog;
-uniform sampler2DArray uPatterns;
+#endif
+#if CONES
+#define LAMP(i) lamp(kLightPos[i], kLightColor[i], kLightDir[i], n)
+#else
+#define LAMP(i) lamp(kLightPos[i], kLightColor[i], vec4(0.0), n)
+#endif
+
+// Position and 1 / range^2; colour and cone scale; direction and cone bias. A point lamp's
+// cone is scale 0, bias 1: no branch, which both sides of would cost here. Scalars first:
+// each vector operation is three.
+vec3 lamp(vec4 pos, vec4 col, vec4 dir, vec3 n) {
+    vec3 toL = pos.xyz - vWorld;
+    float d2 = max(dot(toL, toL), 1e-8);
+    float rd = inversesqrt(d2);
+    float fall = clamp(1.0 - d2 * pos.w, 0.0, 1.0);
+#if CONES
+    float t = clamp(dir.w - dot(toL, dir.xyz) * rd * col.w, 0.0, 1.0);
+    fall *= fall * t * t * (3.0 - 2.0 * t);
+#else
+    fall *= fall;
+#endif
+    return col.rgb * (fall * (0.25 + 0.75 * max(dot(n, toL) * rd, 0.0)));
+}
 
 void main() {
     int flags = int(vEmission.a);
@@ -129,59 +230,58 @@ void main() {
         // this program while the first scene keeps the programs it compiles few.
         if (vPatternColor.a < 0.0 || (top && (flags & 4) != 0)) p = vec4(0.0, 0.0, 0.5, 0.0);
         base = mix(base, vPatternColor.rgb, p.r) * (0.7 + 0.6 * p.b);
-        if ((flags & 8) != 0) emission *= p.g * uNight;
+        emission *= (flags & 8) != 0 ? p.g : 1.0;
     }
 #endif
 
+    // No branch around the lighting, which the rasteriser would run both sides of anyway: an
+    // unlit surface takes its base colour below.
     vec3 color;
-    if ((flags & 2) != 0) {
-        color = base;
-    } else {
-        float sky = 0.6 + 0.4 * n.y;
-        vec3 light = uAmbient * sky * mix(vec3(1.0), uEnvTint, 0.35);
-        light += uSunColor * max(dot(n, -uSunDir), 0.0);
-#if LIGHTS > 0
-        // Position and 1 / range^2; colour and cone scale; direction and cone bias. A point
-        // lamp's cone is scale 0, bias 1: no branch, which both sides of would cost here.
-        for (int i = 0; i < LIGHTS; ++i) {
-            vec3 toL = uLightPos[i].xyz - vWorld;
-            float d2 = dot(toL, toL);
-            vec3 l = toL * inversesqrt(max(d2, 1e-8));
-            float fall = clamp(1.0 - d2 * uLightPos[i].w, 0.0, 1.0);
-#if CONES
-            float t = clamp(uLightDir[i].w - dot(l, uLightDir[i].xyz) * uLightColor[i].w, 0.0, 1.0);
-            fall *= fall * t * t * (3.0 - 2.0 * t);
-#else
-            fall *= fall;
+    {
+        vec3 light = kSkyLight * (0.6 + 0.4 * n.y);
+        light += kSunColor * max(dot(n, -kSunDir), 0.0);
+        // Each lamp spelt out: the rasteriser reads an indexed input lane by lane.
+#if LIGHTS == 1
+        light += LAMP(0);
+#elif LIGHTS == 2
+        light += LAMP(0) + LAMP(1);
+#elif LIGHTS == 3
+        light += LAMP(0) + LAMP(1) + LAMP(2);
+#elif LIGHTS >= 4
+        light += LAMP(0) + LAMP(1) + LAMP(2) + LAMP(3);
+#if LIGHTS >= 6
+        light += LAMP(4) + LAMP(5);
 #endif
-            light += uLightColor[i].rgb * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
-        }
+#if LIGHTS == 8
+        light += LAMP(6) + LAMP(7);
+#endif
 #endif
         color = base * light;
 #if REFLECT
         {
-            vec3 v = normalize(uCamPos - vWorld);
+            vec3 v = normalize(kCamPos - vWorld);
             // Powers by multiplying: the rasteriser's pow is a long polynomial to compile.
             float fres = 1.0 - max(dot(n, v), 0.0);
             fres *= fres;
             fres *= fres;
             vec3 r = reflect(-v, n);
-            float glint = max(dot(r, -uSunDir), 0.0);
+            float glint = max(dot(r, -kSunDir), 0.0);
             glint *= glint * glint;
             glint *= glint;
             glint *= glint;
             glint *= glint;
             glint *= glint;
-            vec3 env = uEnvTint * uAmbient * (0.6 + 0.6 * max(r.y, 0.0));
-            color += vReflectivity * (env * (0.25 + 0.75 * fres) + uSunColor * glint);
+            vec3 env = kEnvLight * (0.6 + 0.6 * max(r.y, 0.0));
+            color += vReflectivity * (env * (0.25 + 0.75 * fres) + kSunColor * glint);
         }
 #endif
     }
+    if ((flags & 2) != 0) color = base;
     color += emission;
     // A soft shoulder instead of clipping: headlit wool and lamps keep some shape.
     vec3 over = max(color - 0.75, 0.0) * 4.0;
     color = min(color, 0.75) + 0.25 * over / (1.0 + over);
-    color = mix(uFog.rgb, color, vFog);
+    color = mix(kFogColor, color, vFog);
     // Premultiplied, for the see-through pass's blend (one, one minus source alpha): the
     // cheaper one to compile, and the quads' own.
     float alpha = vTint.a;
@@ -197,10 +297,13 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec4 uFog;
+uniform float uCover;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vCover;  // a flat input: the rasteriser reads a constant on every pixel
 void main() {
     vUv = aUv;
+    vCover = uCover;
     vColor = aColor;
     if (uFog.a > 0.0) {
         float f = uFog.a * length(aPos - uCamPos);
@@ -217,14 +320,14 @@ void main() {
 )";
 
 // Premultiplied, so that see-through and light-adding quads share one blend state: each
-// distinct state costs a compile of its own on the software rasteriser. uCover is 1 for a
+// distinct state costs a compile of its own on the software rasteriser. vCover is 1 for a
 // quad that covers what is behind it, 0 for one that only adds light. The 2D layer draws
 // through it too, textured by the font atlas.
 inline constexpr const char* kBillboardFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+flat in float vCover;
 out vec4 outColor;
-uniform float uCover;
 uniform sampler2D uAtlas;
 // u below 0: a solid quad; u in 0..1: a soft round glow; u in 2..3: a crisp disc; u from 4:
 // the 2D layer, its colour times the atlas at (u - 4, v).
@@ -245,7 +348,16 @@ void main() {
     }
     if (a <= 0.003) discard;
     a *= vColor.a;
-    outColor = vec4(rgb * a, a * uCover);
+    outColor = vec4(rgb * a, a * vCover);
+}
+)";
+
+// The sky dome: its vertices' colour over the cleared far plane, nothing to blend with.
+inline constexpr const char* kSkyDomeFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    outColor = vec4(vColor.rgb, 1.0);
 }
 )";
 
