@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "engine/core/world.h"
@@ -24,15 +25,6 @@ namespace mud {
 using namespace scene_internal;
 
 namespace {
-
-// Mesa's software rasteriser reads a fragment program's constants one pixel at a time, at
-// about twenty instructions each; a flat input costs it next to nothing. A GPU reads constants
-// for free and pays for every output a vertex writes.
-#ifdef __EMSCRIPTEN__
-constexpr bool kVaryingConstants = false;
-#else
-constexpr bool kVaryingConstants = true;
-#endif
 
 void setColor3(int loc, Color c) {
     glUniform3f(loc, c.r, c.g, c.b);
@@ -61,14 +53,34 @@ void SceneRenderer::setFrameUniforms(const MeshProgram& p) {
     glUniform1i(u.patterns, 0);
 }
 
+// Mesa's software rasteriser reads a fragment program's constants one pixel at a time, at
+// about twenty instructions each; a flat input costs it next to nothing. A GPU reads constants
+// for free, pays for every output a vertex writes and may have too few of them for the
+// variants with the most lamps.
+bool SceneRenderer::constantsAsInputs() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe"));
+#endif
+}
+
 bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, int pattern, bool reflect) {
+    if (buildProgram(mp, lights, pattern, reflect, constantsAsInputs_)) return true;
+    // Past the machine's count of a vertex's outputs: the constants stay constants.
+    return constantsAsInputs_ && buildProgram(mp, lights, pattern, reflect, false);
+}
+
+bool SceneRenderer::buildProgram(MeshProgram& mp, int lights, int pattern, bool reflect,
+                                 bool constantsAsInputs) {
     mp.built = true;
     mp.lights = lights;
     const std::string defines = "#version 330 core\n#define LIGHTS " + std::to_string(lights) +
                                 "\n#define PATTERN " + std::to_string(pattern) +
                                 "\n#define REFLECT " + (reflect ? "1" : "0") + "\n#define CONES " +
                                 (cones_ ? "1" : "0") + "\n#define VARYING_CONSTANTS " +
-                                (kVaryingConstants ? "1" : "0") + "\n";
+                                (constantsAsInputs ? "1" : "0") + "\n";
     const std::string vs = defines + shaders::kMeshVertex, fs = defines + shaders::kMeshFragment;
     if (!mp.program.build("mesh", vs.c_str(), fs.c_str())) return false;
     const GlProgram& m = mp.program;

@@ -47,6 +47,7 @@ float nightOf(Skybox::Look look) {
 // ------------------------------------------------------------------------------------------
 
 bool SceneRenderer::init() {
+    constantsAsInputs_ = constantsAsInputs();
     // The plainest variant is built now, so a shader that cannot compile shows at start.
     if (!buildProgram(meshPrograms_[0][0][0], 0, 0, false)) return false;
     if (!billboard_.build("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment)) {

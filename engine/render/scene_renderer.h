@@ -143,6 +143,9 @@ private:
     static constexpr int kLightSlots = 32;
     // pattern: 0 none, 1 projected per pixel, 2 projected per vertex (boxes)
     bool buildProgram(MeshProgram& p, int lights, int pattern, bool reflect);
+    bool buildProgram(MeshProgram& p, int lights, int pattern, bool reflect,
+                      bool constantsAsInputs);
+    static bool constantsAsInputs();
     void setFrameUniforms(const MeshProgram& p);
     // The program for a run: the smallest light count that fits, built on first use.
     MeshProgram& programFor(int lights, const Material& m, bool axisFaces);
@@ -172,9 +175,10 @@ private:
     bool startupScene_ = true;
     // Whether the programs shade cones: only a scene with spot lamps pays for them on every pixel.
     bool cones_ = false;
-    bool prewarm_ = false;       // the next frame is a new scene's first
-    bool wanted_[2][3][2] = {};  // [pass][pattern][reflect] the scene's renderers can draw
-    int wantedTop_ = 0;          // and the most lamps they may need, as a variant
+    bool constantsAsInputs_ = false;  // the frame's constants handed on by the vertex program
+    bool prewarm_ = false;            // the next frame is a new scene's first
+    bool wanted_[2][3][2] = {};       // [pass][pattern][reflect] the scene's renderers can draw
+    int wantedTop_ = 0;               // and the most lamps they may need, as a variant
     bool unlitPattern_ = false, unlitReflect_ = false;  // of the frame being drawn
     int pass_ = 0;                                      // 0 opaque, 1 see-through
     int newVariants_ = 0;                               // this frame's
