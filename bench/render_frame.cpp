@@ -746,6 +746,33 @@ Row townRow() {
             verdict(ms4 <= 1.25 * ms1)};
 }
 
+// What drawing smaller costs by itself: the scene's own target, the filtered copy up to the
+// window and the window's depth cleared for the 2D layer, in an empty scene where the pixels
+// saved are next to none. The automatic mode can only gain where a smaller scene saves more.
+Row scaledPathRow() {
+    const RenderScaleChoice chosen = RenderScale::choice();
+    auto at = [](float scale) {
+        RenderScale::setChoice({false, scale});
+        std::vector<double> all;
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<double> f = emptySceneFrames();
+            all.insert(all.end(), f.begin(), f.end());
+        }
+        return median(all);
+    };
+    const double full = at(1.0f), scaled = at(0.7f), half = at(0.5f);
+    RenderScale::setChoice(chosen);
+    World::get().reset();
+    return {"the scaled path alone: an empty scene drawn at 0.7 and 0.5 of " +
+                std::to_string(gWidth) + "x" + std::to_string(gHeight) +
+                " and copied up, median frame",
+            "0.7: " + ms(scaled) + ", 0.5: " + ms(half),
+            "full size, no copy: " + ms(full),
+            ratio(scaled / full),
+            "-",
+            "-"};
+}
+
 void parseLevels(const char* text, int& first, int& last) {
     std::sscanf(text, "%d-%d", &first, &last);
     if (last < first) last = first;
@@ -873,6 +900,7 @@ int main(int argc, char** argv) {
         if (gRoute) empty = emptySceneFrames();
         print(row("rendered frame, level " + std::to_string(level) + " (" + how + ")", r, empty));
     }
+    if (gRoute && RenderScale::choice().automatic) print(scaledPathRow());
     if (gRoute || gWidth != 1280 || RenderScale::choice().automatic) return 0;
     std::vector<double> empty;
     Rendered built = medianRound(renderBuiltScene, empty);
