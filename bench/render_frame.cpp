@@ -12,6 +12,8 @@
 //   --every=N                    on the route, draw and time every Nth frame only (1); the
 //                                others run undrawn, as a headless frame
 //   --size=WxH                   the window's size (1280x720)
+//   --show-at-once               each frame shown before the next starts, not held back
+//                                while the next one's update runs (to compare the two)
 //   --render-scale=S             auto, or 0.5 to 1 (1: the automatic mode off)
 //   --first-play N               level N entered from the menu, its route driven: the longest
 //                                frame after GO (run with an empty Mesa shader cache)
@@ -69,6 +71,8 @@ struct Frame : EngineSystem {
     SdlWindow window;
     RenderSystem renderer;
     bool draw = true;  // off: the frame runs as a headless one, nothing drawn
+    // Off: each frame is shown before the next starts, as a frame timed alone must be.
+    bool hold = true;
     void beginFrame() override {
         if (draw) renderer.beginFrame();
     }
@@ -77,13 +81,24 @@ struct Frame : EngineSystem {
     }
     void afterGUI() override {
         if (!draw) {
+            renderer.presentHeld();
             window.pollEvents();
             return;
         }
         renderer.afterGUI();
-        renderer.finish();  // an offscreen swap does not wait for the frame
-        window.present();
-        renderer.framePresented();
+        auto present = [this] {
+            renderer.finish();  // an offscreen swap does not wait for the frame
+            window.present();
+            renderer.framePresented();
+        };
+        if (hold) {
+            // As the game's window does: the swap waits for the next frame's update and
+            // culling.
+            renderer.flush();
+            renderer.holdPresent(present);
+        } else {
+            present();
+        }
         window.pollEvents();
     }
     // As the game's window does: each scene's meshes and look go with it.
@@ -95,6 +110,7 @@ std::string gLook = "day";
 int gWidth = 1280, gHeight = 720;
 bool gRoute = false;  // each level's whole route, once, instead of rounds of kFrames
 int gEvery = 1;       // on the route, every gEvery-th frame is drawn and timed
+bool gShowAtOnce = false;
 
 bool openWindow() {
     if (gFrame) return true;
@@ -102,6 +118,7 @@ bool openWindow() {
     registerEngineTypes();
     registerPhysicsTypes();
     gFrame = new Frame();
+    gFrame->hold = gEvery == 1 && !gShowAtOnce;
     SdlWindow::Options o;
     o.vsync = false;
     o.pace = false;
@@ -801,6 +818,8 @@ int main(int argc, char** argv) {
             std::sscanf(argv[i] + 7, "%dx%d", &gWidth, &gHeight);
         } else if (std::strcmp(argv[i], "--route") == 0) {
             gRoute = true;
+        } else if (std::strcmp(argv[i], "--show-at-once") == 0) {
+            gShowAtOnce = true;
         } else if (std::strncmp(argv[i], "--every=", 8) == 0) {
             gEvery = std::max(1, std::atoi(argv[i] + 8));
         } else if (std::strncmp(argv[i], "--render-scale=", 15) == 0) {

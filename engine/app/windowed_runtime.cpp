@@ -19,19 +19,27 @@ public:
     void render() override { renderer_.render(); }
     void afterGUI() override {
         renderer_.afterGUI();
-        if (window_.vsync()) renderer_.workDone();
-        window_.swap();
-        renderer_.framePresented();
-        window_.pace();
         if (!firstShown_) {
+            present();
             firstShown_ = true;
             tellFirstFrame();
+        } else {
+            // Shown once the next frame's update and culling are done: the rasteriser's
+            // threads draw this one meanwhile.
+            renderer_.flush();
+            renderer_.holdPresent([this] { present(); });
         }
         window_.pollEvents();
     }
     void sceneUnloading(Scene& s) override { renderer_.sceneUnloading(s); }
 
 private:
+    void present() {
+        if (window_.vsync()) renderer_.workDone();
+        window_.swap();
+        renderer_.framePresented();
+        window_.pace();
+    }
     // A launcher timing the start-up (the start-up benchmark) names a descriptor in
     // MUD_FIRST_FRAME_FD and gets one byte once the first frame is whole on screen.
     void tellFirstFrame() {

@@ -63,6 +63,7 @@ struct RenderSystem::Impl {
     bool workEnded = false;  // workEnd holds this frame's end of work
     bool warmBlit = false;   // the scaled copy's first use compiles; a scene change pays it
     bool drawnAny = false;
+    std::function<void()> held;  // the last frame's present, held back
 
     bool bindSceneTarget(int w, int h);
 };
@@ -123,9 +124,12 @@ void RenderSystem::beginFrame() {
     if (!impl_->ready) return;
     impl_->width = Screen::width() > 0 ? Screen::width() : 1;
     impl_->height = Screen::height() > 0 ? Screen::height() : 1;
-    impl_->frameStart = std::chrono::steady_clock::now();
-    impl_->timing = true;
-    impl_->workEnded = false;
+    // A held frame's cost runs on until it is presented; this one's starts there.
+    if (!impl_->held) {
+        impl_->frameStart = std::chrono::steady_clock::now();
+        impl_->timing = true;
+        impl_->workEnded = false;
+    }
     impl_->overlay.beginFrame(impl_->width, impl_->height, Time::unscaledDeltaTime());
 }
 
@@ -141,7 +145,11 @@ void RenderSystem::render() {
     const float scale = RenderScale::current();
     const int w = std::max(1, int(std::lround(s.width * scale)));
     const int h = std::max(1, int(std::lround(s.height * scale)));
-    const bool scaled = (w < s.width || h < s.height) && s.bindSceneTarget(w, h);
+    const bool smaller = w < s.width || h < s.height;
+    s.scene.prepare(smaller ? w : s.width, smaller ? h : s.height);
+    presentHeld();
+    const bool scaled = smaller && s.bindSceneTarget(w, h);
+    if (smaller && !scaled) s.scene.prepare(s.width, s.height);
     if (!scaled && s.warmBlit && s.bindSceneTarget(8, 8)) {
         // A scaled copy into a corner the scene then draws over.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
@@ -152,7 +160,9 @@ void RenderSystem::render() {
     s.drawnAny = true;
     if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.scene.setAtlas(s.overlay.atlasTexture());
+    const float workMs = s.stats.workMs;  // the last frame's, measured as it went up
     s.scene.draw(scaled ? w : s.width, scaled ? h : s.height, s.stats);
+    s.stats.workMs = workMs;
     s.stats.renderScale = scaled ? scale : 1.0f;
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
@@ -169,6 +179,7 @@ void RenderSystem::render() {
 
 void RenderSystem::afterGUI() {
     if (!impl_->ready) return;
+    presentHeld();
     glViewport(0, 0, impl_->width, impl_->height);
     Color fade;
     if (fadeOverlayColor(fade)) {
@@ -219,6 +230,8 @@ void RenderSystem::setFrameCost(FrameCost cost) {
 }
 
 void RenderSystem::sceneUnloading(Scene&) {
+    // The frame on screen while the next scene loads is the last one drawn.
+    presentHeld();
     impl_->scene.sceneUnloading();
     impl_->autoScale.settle(30);
     // Not the start scene's own load: its first frame is the start-up's.
@@ -240,6 +253,26 @@ int RenderSystem::failedScreenshots() const {
 }
 void RenderSystem::finish() {
     glFinish();
+}
+
+void RenderSystem::flush() {
+    glFlush();
+}
+
+void RenderSystem::holdPresent(std::function<void()> present) {
+    presentHeld();
+    impl_->held = std::move(present);
+}
+
+void RenderSystem::presentHeld() {
+    Impl& s = *impl_;
+    if (!s.held) return;
+    const std::function<void()> present = std::move(s.held);
+    s.held = nullptr;
+    present();
+    s.frameStart = std::chrono::steady_clock::now();
+    s.timing = true;
+    s.workEnded = false;
 }
 
 void RenderSystem::keepNextFrame() {

@@ -65,6 +65,15 @@ public:
     [[nodiscard]] std::string writeKeptFrame(const std::string& path);
     // Waits until the GPU has drawn everything sent so far (benchmarks time whole frames).
     void finish();
+    // Starts the GPU on everything sent so far, without waiting for it.
+    void flush();
+    // Holds a drawn frame back: `present` (the swap) runs when the next frame first needs the
+    // window's framebuffer, after its work on the processor (the game's update, what is
+    // visible). A software rasteriser draws the held frame meanwhile on its own threads, so
+    // the two overlap. The time from one held present to the next is the frame's cost.
+    void holdPresent(std::function<void()> present);
+    // Runs a held present now (before a load, a pause, the end); nothing when none is held.
+    void presentHeld();
 
 private:
     bool writeScreenshot(const std::string& path);

@@ -93,6 +93,8 @@ bool SceneRenderer::init() {
 
 void SceneRenderer::sceneUnloading() {
     meshes_.dropSceneMeshes();
+    prepared_ = false;
+    camera_ = nullptr;
     // The start scene's own load unloads an empty one first.
     if (frame_ > 0) {
         startupScene_ = false;
@@ -153,19 +155,27 @@ void SceneRenderer::setupFrame(Camera& cam, int width, int height, const Skybox&
     f_.fog = fog;
 }
 
+void SceneRenderer::prepare(int width, int height) {
+    prepared_ = true;
+    camera_ = Camera::main();
+    if (!camera_) return;
+    setupFrame(*camera_, width, height, MaterialLibrary::get().skybox(RenderSettings::skybox()));
+    collect();
+}
+
 void SceneRenderer::draw(int width, int height, RenderStats& stats) {
+    if (!prepared_) prepare(width, height);
+    prepared_ = false;
     stats = {};
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    Camera* cam = Camera::main();
+    Camera* cam = camera_;
     if (!cam) {
         glClearColor(kNoCameraColor.r, kNoCameraColor.g, kNoCameraColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
     const Skybox& sky = MaterialLibrary::get().skybox(RenderSettings::skybox());
-    setupFrame(*cam, width, height, sky);
-    collect();
     if (prewarm_) {
         prewarm_ = false;
         prewarmScene();

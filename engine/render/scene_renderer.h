@@ -36,7 +36,10 @@ struct TypeInfo;
 class SceneRenderer {
 public:
     bool init();
-    // Draws into the bound framebuffer of the given size.
+    // The frame's work on the processor alone: the camera, the lights and what is visible. It
+    // touches no framebuffer, so it can run while the last frame is still being drawn.
+    void prepare(int width, int height);
+    // Draws into the bound framebuffer of the given size (prepared first, when it was not).
     void draw(int width, int height, RenderStats& stats);
     void sceneUnloading();
     // The texture the quads' program samples from u = 4 on: the 2D layer's font atlas (a
@@ -177,6 +180,8 @@ private:
     bool cones_ = false;
     bool constantsAsInputs_ = false;  // the frame's constants handed on by the vertex program
     bool prewarm_ = false;            // the next frame is a new scene's first
+    bool prepared_ = false;           // prepare ran for the frame draw is about to draw
+    Camera* camera_ = nullptr;        // the prepared frame's camera, when there is one
     bool wanted_[2][3][2] = {};       // [pass][pattern][reflect] the scene's renderers can draw
     int wantedTop_ = 0;               // and the most lamps they may need, as a variant
     bool unlitPattern_ = false, unlitReflect_ = false;  // of the frame being drawn

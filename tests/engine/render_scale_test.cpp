@@ -13,6 +13,7 @@
 
 #include "engine/app/settings_file.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_scale.h"
 #include "render_window.h"
@@ -328,6 +329,47 @@ TEST(AutoRenderScale, AWaitForTheDisplayAfterTheWorkIsNotReadAsWork) {
             EXPECT_GE(r.stats().workMs, Ms(kWait).count());  // the owner said nothing: all of it
         }
     }
+    w.detach();
+}
+
+// The window holds each frame back until the next one's update is done, so that the two
+// overlap. The held swap runs once, before anything touches the window (and before a scene
+// load, so the loading frame is on screen); a frame's cost runs from one swap to the next,
+// with the update that overlapped it and without the display's wait.
+TEST(AutoRenderScale, AHeldFrameIsShownOnceBeforeTheNextDrawsAndCostsFromSwapToSwap) {
+    RenderWindow& w = RenderWindow::get();
+    if (!w.ok()) GTEST_SKIP() << "no GL window here";
+    w.attach();
+    ASSERT_EQ(w.load("RenderBasics"), "");
+    RenderScale::setChoice({});
+    RenderSystem& r = w.renderer();
+    constexpr auto kUpdate = std::chrono::milliseconds(30);
+    constexpr auto kWait = std::chrono::milliseconds(150);
+    int shown = 0;
+    auto present = [&] {
+        ++shown;
+        r.workDone();
+        std::this_thread::sleep_for(kWait);  // the display's wait
+        r.framePresented();
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        r.beginFrame();
+        EXPECT_EQ(shown, frame - (frame > 0)) << "held until the next frame draws";
+        std::this_thread::sleep_for(kUpdate);  // the game's update
+        r.render();
+        EXPECT_EQ(shown, frame) << "the held frame goes up as this one starts drawing";
+        r.afterGUI();
+        r.flush();
+        r.holdPresent(present);
+    }
+    using Ms = std::chrono::duration<float, std::milli>;
+    EXPECT_GE(r.stats().workMs, Ms(kUpdate).count());
+    EXPECT_LT(r.stats().workMs, Ms(kWait).count());
+    mud::Scene none("none");
+    r.sceneUnloading(none);
+    EXPECT_EQ(shown, 3) << "a load shows the frame held";
+    r.presentHeld();
+    EXPECT_EQ(shown, 3);
     w.detach();
 }
 
