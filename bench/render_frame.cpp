@@ -9,8 +9,9 @@
 // it pinned to four cores with four rasteriser threads.
 //   --levels A-B                 only these levels
 //   --route                      each level's whole route once, to its end
-//   --every=N                    on the route, draw and time every Nth frame only (1); the
-//                                others run undrawn, as a headless frame
+//   --every=N                    on the route, draw and time every Nth frame only (1), after
+//                                a drawn one as in play; the others run undrawn, as a
+//                                headless frame
 //   --size=WxH                   the window's size (1280x720)
 //   --show-at-once               each frame shown before the next starts, not held back
 //                                while the next one's update runs (to compare the two)
@@ -71,7 +72,7 @@ struct Frame : EngineSystem {
     SdlWindow window;
     RenderSystem renderer;
     bool draw = true;  // off: the frame runs as a headless one, nothing drawn
-    // Off: each frame is shown before the next starts, as a frame timed alone must be.
+    // Off: each frame is shown before the next starts.
     bool hold = true;
     void beginFrame() override {
         if (draw) renderer.beginFrame();
@@ -118,7 +119,7 @@ bool openWindow() {
     registerEngineTypes();
     registerPhysicsTypes();
     gFrame = new Frame();
-    gFrame->hold = gEvery == 1 && !gShowAtOnce;
+    gFrame->hold = !gShowAtOnce;
     SdlWindow::Options o;
     o.vsync = false;
     o.pace = false;
@@ -482,8 +483,17 @@ Rendered renderLevel(const std::string& scene, int level, int frames) {
         // To the level's end: the autopilot drives the whole route.
         out.frames.clear();
         double cpu = 0, mainCpu = 0;
+        // With frames held back, a timed frame follows a drawn one, as in play: the one
+        // before is drawn on the rasteriser's threads while its update runs.
+        const bool paired = gFrame->hold && gEvery > 1;
         for (int i = 0; i < kRouteFrames && !levelOver(); ++i) {
-            if (i % gEvery != 0) {
+            const int phase = i % gEvery;
+            if (paired && phase == 0) {
+                driver->steer();
+                World::get().frame(kFrameTime);
+                continue;
+            }
+            if (phase != (paired ? 1 : 0)) {
                 // Driven, not drawn: the drawn frames sample the whole route evenly.
                 driver->steer();
                 gFrame->draw = false;
@@ -905,12 +915,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string size = std::to_string(gWidth) + "x" + std::to_string(gHeight);
-    const std::string route = gEvery > 1
-                                  ? ", whole route, 1 frame in " + std::to_string(gEvery) + " drawn"
-                                  : ", whole route";
+    const std::string route = gEvery > 1 ? ", whole route, 1 frame in " + std::to_string(gEvery) +
+                                               " timed" + (gShowAtOnce ? "" : " after a drawn one")
+                                         : ", whole route";
     const std::string how = size +
                             (RenderScale::choice().automatic ? ", automatic render scale" : "") +
-                            (gRoute ? route : ", " + std::to_string(kFrames) + " frames") + label;
+                            (gRoute ? route : ", " + std::to_string(kFrames) + " frames") +
+                            (gShowAtOnce ? ", each shown at once" : "") + label;
     for (int level = first; level <= last; ++level) {
         std::vector<double> empty;
         Rendered r =
