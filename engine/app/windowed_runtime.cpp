@@ -19,10 +19,10 @@ public:
     void render() override { renderer_.render(); }
     void afterGUI() override {
         renderer_.afterGUI();
-        if (!firstShown_) {
+        if (!firstShown_ || !hold) {
             present();
+            if (!firstShown_) tellFirstFrame();
             firstShown_ = true;
-            tellFirstFrame();
         } else {
             // Shown once the next frame's update and culling are done: the rasteriser's
             // threads draw this one meanwhile.
@@ -32,6 +32,7 @@ public:
         window_.pollEvents();
     }
     void sceneUnloading(Scene& s) override { renderer_.sceneUnloading(s); }
+    bool hold = true;
 
 private:
     void present() {
@@ -78,6 +79,7 @@ WindowedRuntime::~WindowedRuntime() {
 bool WindowedRuntime::open(const Options& options) {
     if (impl_->attached) return true;
     if (!impl_->window.open(options) || !impl_->renderer.init()) return false;
+    impl_->frame.hold = options.holdFrames;
     World::get().addSystem(&impl_->frame);
     impl_->attached = true;
     return true;

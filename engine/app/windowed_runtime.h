@@ -13,7 +13,13 @@ class RenderSystem;
 // the next frame's Input sees them without a frame's delay.
 class WindowedRuntime {
 public:
-    using Options = SdlWindow::Options;
+    struct Options : SdlWindow::Options {
+        // Shows each frame once the next one's update and culling are done, so that a software
+        // rasteriser draws it meanwhile. Off in the browser: the page shows the canvas as its
+        // animation callback returns, and a held frame's time would run on across the idle
+        // gap to the next callback.
+        bool holdFrames = true;
+    };
     WindowedRuntime();
     ~WindowedRuntime();
     WindowedRuntime(const WindowedRuntime&) = delete;

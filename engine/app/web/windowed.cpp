@@ -85,6 +85,7 @@ int runWindowed(const WindowedOptions& options, const std::function<void()>& qui
     wo.width = options.width;
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
+    wo.holdFrames = false;
     if (!gPage->runtime.open(wo)) return 1;
     gPage->runtime.renderer().setFrameCost([](float workMs) -> std::optional<float> {
         if (!gPage->inCallback) return std::nullopt;
