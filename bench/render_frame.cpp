@@ -634,6 +634,7 @@ Entry enterLevel(const std::string& scene, int level) {
         if (!in) continue;
         auto* dialog = World::get().findObjectOfType<game::DialogScript>();
         if (dialog && dialog->gameObject().activeInHierarchy()) {
+            gFrame->renderer.presentHeld();  // on screen, not only drawn
             out.firstMs = msBetween(f0, Clock::now());
             out.ms = msBetween(t0, Clock::now());
             return out;
