@@ -106,6 +106,14 @@ double AutoRenderScale::predict(double mean, int to) const {
     return mean * (fixed_ + (1 - fixed_) * pixels);
 }
 
+// Back to `level`, and no descent for a while, ever longer each time.
+void AutoRenderScale::holdAt(int level, double mean) {
+    hold_ = holdWindows_;
+    holdWindows_ = std::min(t_.maxHoldWindows, holdWindows_ * 2);
+    moveTo(level, mean);
+    changedFrom_ = descentFrom_ = 0;
+}
+
 void AutoRenderScale::moveTo(int level, double mean) {
     changedFrom_ = level_;
     meanBefore_ = mean;
@@ -154,6 +162,14 @@ float AutoRenderScale::update(float workMs) {
     const double longMean = (sum_ + lastSum_) / (frames_ + lastFrames_);
     const bool over = severe || longMean > t_.lowerAboveMs || mean > t_.budgetMs ||
                       runs_ + lastRuns_ >= t_.overBudgetRuns;
+    if (windowDone && changedFrom_ > level_ && descentMean_ <= t_.fitsBelowMs &&
+        mean > meanBefore_ * (1 + t_.dearerShare)) {
+        // The step down made the frames dearer: copying the smaller picture up costs more
+        // than the pixels it saved (a software rasteriser's copy to the window). The frames
+        // fitted where the descent began, so go back there sharp.
+        holdAt(descentFrom_ ? descentFrom_ : changedFrom_, mean);
+        return scale();
+    }
     if (over && hold_ == 0 && level_ > kMinLevel) {
         if (changedFrom_) learn(mean);
         if (!descentFrom_) {
@@ -173,10 +189,7 @@ float AutoRenderScale::update(float workMs) {
     if (over && hold_ == 0 && descentFrom_ >= kMinLevel + 4 && mean >= 0.95 * descentMean_) {
         // A quarter of the pixels left and the frames as long as ever: the scale is not what
         // holds them back.
-        hold_ = holdWindows_;
-        holdWindows_ = std::min(t_.maxHoldWindows, holdWindows_ * 2);
-        moveTo(descentFrom_, mean);
-        changedFrom_ = descentFrom_ = 0;
+        holdAt(descentFrom_, mean);
         return scale();
     }
     if (!windowDone) return scale();

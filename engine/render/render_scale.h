@@ -53,7 +53,9 @@ public:
 // near the edge settles instead of pumping between two sizes. When the scene has come down to the
 // smallest size without its frames getting shorter (a display that shows every second frame
 // whatever is drawn, a machine busy with other work), the scale goes back to where the descent
-// began and holds there for a while, ever longer, rather than blur the picture for nothing.
+// began and holds there for a while, ever longer, rather than blur the picture for nothing. So
+// does a step down that made the frames dearer while they fitted the budget at the size the
+// descent began from: where copying the picture up costs more than the pixels saved.
 class AutoRenderScale {
 public:
     struct Tuning {
@@ -70,6 +72,10 @@ public:
         int holdWindows = 16;     // after a descent that did not pay: windows before another
         int maxHoldWindows = 256;
         float stallMs = 100;  // longer frames are loads or compiles, not the scene's cost
+        // A step down that makes the frames dearer by this share is given back, when they
+        // fitted under fitsBelowMs where the descent began.
+        float dearerShare = 0.05f;
+        float fitsBelowMs = 15.0f;
     };
     static constexpr int kSteps = 20;  // the scale moves in twentieths
 
@@ -91,6 +97,7 @@ public:
 private:
     void startWindow();
     void moveTo(int level, double mean);
+    void holdAt(int level, double mean);
     void learn(double mean);
     // The mean a window at `to` would have, from one of `mean` at the current level.
     double predict(double mean, int to) const;

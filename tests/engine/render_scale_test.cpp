@@ -217,6 +217,43 @@ TEST(AutoRenderScale, ADescentThatDoesNotShortenTheFramesIsUndone) {
     EXPECT_LE(downs, 6);
 }
 
+TEST(AutoRenderScale, AStepDownThatCopiesDearerThanItSavesIsGivenBackWhileFramesFit) {
+    // A software rasteriser: any scale under 1 pays a copy up to the window, dearer at first
+    // than the pixels it saves.
+    auto copying = [](float fullMs) {
+        return [fullMs](float s, int i) {
+            const Scene scene{5, fullMs - 5, 0.1f};
+            return scene.cost(s, i) + (s < 0.999f ? 2.5f : 0.0f);
+        };
+    };
+    struct Case {
+        const char* name;
+        float fullMs;
+        float minScale;  // the least it may reach after the first minute
+    } cases[] = {
+        {"fits at full size with little room: stays sharp", 14.6f, 0.95f},
+        {"misses at full size: goes down to where it pays", 19.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        AutoRenderScale a;
+        const auto cost = copying(c.fullMs);
+        drive(a, 3600, cost);
+        float least = 1;
+        int sharp = 0;
+        for (int i = 3600; i < 10800; ++i) {
+            a.update(cost(a.scale(), i));
+            least = std::min(least, a.scale());
+            sharp += a.scale() >= 1.0f;
+        }
+        EXPECT_GE(least, c.minScale) << c.name;
+        if (c.minScale > 0.9f) {
+            EXPECT_GE(sharp, 7200 * 9 / 10) << c.name;
+        } else {
+            EXPECT_LT(a.scale(), 0.8f) << c.name << ": the frames fit only well below";
+        }
+    }
+}
+
 TEST(AutoRenderScale, AStepUpThatRunsOverWaitsLongerEachTime) {
     // The full size is much dearer than its smaller neighbour suggests (a cliff: say a
     // screen-filling effect that only fits at full size).
