@@ -339,14 +339,19 @@ TEST(PageFrameCost, HoldsAFittingPageAndLowersOneThatMissesTheDisplay) {
     }
 }
 
+// The render tests' window, attached, with a small scene and the automatic scale chosen.
+void attachWithAutomaticScale(RenderWindow& w) {
+    w.attach();
+    ASSERT_EQ(w.load("RenderBasics"), "");
+    RenderScale::setChoice({});
+}
+
 // A swap that waits for the display (vsync) holds every frame to the refresh period. Read as
 // work, that wait would drive a cheap scene to the smallest scale.
 TEST(AutoRenderScale, AWaitForTheDisplayAfterTheWorkIsNotReadAsWork) {
     RenderWindow& w = RenderWindow::get();
     if (!w.ok()) GTEST_SKIP() << "no GL window here";
-    w.attach();
-    ASSERT_EQ(w.load("RenderBasics"), "");
-    RenderScale::setChoice({});
+    ASSERT_NO_FATAL_FAILURE(attachWithAutomaticScale(w));
     RenderSystem& r = w.renderer();
     using Ms = std::chrono::duration<float, std::milli>;
     constexpr auto kWait = std::chrono::milliseconds(150);  // far above any frame's own work
@@ -376,9 +381,7 @@ TEST(AutoRenderScale, AWaitForTheDisplayAfterTheWorkIsNotReadAsWork) {
 TEST(AutoRenderScale, AHeldFrameIsShownOnceBeforeTheNextDrawsAndCostsFromSwapToSwap) {
     RenderWindow& w = RenderWindow::get();
     if (!w.ok()) GTEST_SKIP() << "no GL window here";
-    w.attach();
-    ASSERT_EQ(w.load("RenderBasics"), "");
-    RenderScale::setChoice({});
+    ASSERT_NO_FATAL_FAILURE(attachWithAutomaticScale(w));
     RenderSystem& r = w.renderer();
     constexpr auto kUpdate = std::chrono::milliseconds(30);
     constexpr auto kWait = std::chrono::milliseconds(150);
